@@ -1,0 +1,20 @@
+#pragma once
+// File choosers of the desktop program. Unattended runs have none, and a step
+// that would need one is treated as cancelled.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace corvalites {
+
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // Returns the chosen path, or nullopt when cancelled.
+    virtual std::optional<std::filesystem::path> ChooseSaveFile(
+        const std::string& title, const std::string& filter,
+        const std::filesystem::path& startDir, const std::string& suggestedName) = 0;
+};
+
+}  // namespace corvalites

@@ -1,0 +1,90 @@
+#pragma once
+// The one modal message dialogue of the system. The core never shows a window
+// itself: it asks a MessagePrompt, whose implementation is a Qt message box in
+// the desktop program, a logger in automated runs and a script in tests.
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace corvalites {
+
+// Button sets and icons, combined with |.
+enum PromptStyle : int {
+    kOk = 0,
+    kOkCancel = 1,
+    kYesNoCancel = 3,
+    kYesNo = 4,
+    kIconError = 0x10,
+    kIconWarning = 0x30,
+};
+
+// Answers.
+enum PromptAnswer : int {
+    kAnswerOk = 1,
+    kAnswerCancel = 2,
+    kAnswerYes = 6,
+    kAnswerNo = 7,
+};
+
+class MessagePrompt {
+public:
+    virtual ~MessagePrompt() = default;
+
+    // Shows text under caption (empty caption reads "Error") and returns the
+    // answer. OK answers with the default button the caller passed.
+    virtual int Ask(const std::string& text, const std::string& caption, int style,
+                    int defaultButton) = 0;
+
+    // Shorthands for the common forms.
+    void Tell(const std::string& text, const std::string& caption = {}, int style = kOk) {
+        Ask(text, caption, style, kAnswerOk);
+    }
+    bool AskYes(const std::string& text, const std::string& caption, int defaultButton) {
+        return Ask(text, caption, kYesNo, defaultButton) == kAnswerYes;
+    }
+};
+
+// Caption shown when a prompt gives none.
+std::string CaptionOrDefault(const std::string& caption);
+
+// Unattended runs: nobody is at the keyboard. Each prompt is written to
+// standard error and appended to a log file, and answered with the default.
+class AutomatedPrompt : public MessagePrompt {
+public:
+    explicit AutomatedPrompt(std::filesystem::path logFile);
+    int Ask(const std::string& text, const std::string& caption, int style,
+            int defaultButton) override;
+
+private:
+    std::filesystem::path logFile_;
+};
+
+// Tests: answers come from a queue (the default button once it is empty) and
+// every prompt is recorded.
+class ScriptedPrompt : public MessagePrompt {
+public:
+    struct Record {
+        std::string text;
+        std::string caption;
+        int style = 0;
+        int defaultButton = 0;
+        int answer = 0;
+    };
+
+    void Queue(int answer) { answers_.push_back(answer); }
+    int Ask(const std::string& text, const std::string& caption, int style,
+            int defaultButton) override;
+
+    const std::vector<Record>& prompts() const { return prompts_; }
+    // True when any prompt text or caption contains the given words.
+    bool Saw(const std::string& words) const;
+    void Clear() { prompts_.clear(); }
+
+private:
+    std::deque<int> answers_;
+    std::vector<Record> prompts_;
+};
+
+}  // namespace corvalites
