@@ -23,11 +23,11 @@ std::optional<fs::path> FindFile(const fs::path& path) {
     if (fs::exists(path, ec)) return path;
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     const std::string wanted = ToLowerAscii(path.filename().string());
-    fs::directory_iterator it(dir, ec);
-    if (ec) return std::nullopt;
-    for (const auto& entry : it) {
-        if (ToLowerAscii(entry.path().filename().string()) == wanted)
-            return path.has_parent_path() ? dir / entry.path().filename() : entry.path().filename();
+    // increment(ec), not ++: a directory that fails mid-scan must not throw.
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path name = it->path().filename();
+        if (ToLowerAscii(name.string()) == wanted)
+            return path.has_parent_path() ? dir / name : name;
     }
     return std::nullopt;
 }
@@ -63,12 +63,15 @@ bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
     while (ok && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
     }
     // Keep the permissions of a file being replaced; new files get the umask.
     struct stat st {};
-    if (ok && ::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    if (ok && ::stat(path.c_str(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
     else if (ok) {
         const mode_t mask = ::umask(0);
         ::umask(mask);

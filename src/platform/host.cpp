@@ -13,3 +13,14 @@ std::string ComputerName() {
 }
 
 }  // namespace corvalites
+
+namespace corvalites {
+
+std::filesystem::path ExecutableDirectory() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return exe.parent_path();
+}
+
+}  // namespace corvalites

@@ -8,3 +8,13 @@ namespace corvalites {
 std::string ComputerName();
 
 }  // namespace corvalites
+
+#include <filesystem>
+
+namespace corvalites {
+
+// The directory of the running executable (from /proc/self/exe); empty when
+// it cannot be found.
+std::filesystem::path ExecutableDirectory();
+
+}  // namespace corvalites

@@ -21,8 +21,10 @@ int AutomatedPrompt::Ask(const std::string& text, const std::string& caption, in
         std::ofstream log(logFile_, std::ios::app | std::ios::binary);
         if (log) {
             const std::time_t now = std::time(nullptr);
+            std::tm local{};
             char stamp[32] = {};
-            std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+            if (::localtime_r(&now, &local))
+                std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
             log << stamp << "  " << line << '\n';
         }
     }

@@ -5,10 +5,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <vector>
 
 namespace corvalites {
 
 struct Workspace;
+struct SpectrumRecord;
+struct EfficiencyPoints;
+struct DetectorCalibration;
+
+// 256 to 16384 channels in steps of 256.
+bool IsValidChannelCount(int numChannels);
 
 // Reads `path` in the workspace's spectrum LoadMode with the reader of the
 // spectrum's current format. Returns 1 when a spectrum was loaded, else 0
@@ -23,6 +30,19 @@ int ReadNativeSpectrum(Workspace& ws, std::span<const std::uint8_t> file);
 // nothing was written.
 int WriteSpectrumFile(Workspace& ws, bool askName, bool withBackground, bool overwrite);
 
+// The DataType a save uses: 2 (unsigned 16-bit) when every count of channels
+// 2 to NumChannels-1 is a whole number from 0 to 65534, otherwise 4 (floats).
+// Channels 0 and 1 are not considered: float files keep the times there.
+std::int16_t CountFormatFor(const SpectrumRecord& spectrum);
+
+// The native file image of a spectrum exactly as a save writes it: SampleInfo
+// with DetectorFile 0 and the DataType of CountFormatFor (channels 0 and 1
+// written as 0 for 16-bit counts), the calibration record, at most 21
+// efficiency points, the channel blocks, and the background trailer when asked.
+// SaveDate/SaveTime are written as they stand in the record.
+std::vector<std::uint8_t> EncodeNativeSpectrum(const SpectrumRecord& spectrum,
+                                               bool backgroundTrailer);
+
 // Before the current spectrum is replaced or the program ends: offers to save
 // a modified spectrum. Returns 1 to proceed, 0 to stop the action.
 int PromptSaveSpectrum(Workspace& ws);
@@ -31,5 +51,14 @@ int PromptSaveSpectrum(Workspace& ws);
 // when there is at least one and either interpolated efficiencies are asked
 // for or the calibration has no efficiency curve.
 void PutEfficiencyPointsInUse(Workspace& ws);
+
+// A calibration has an efficiency curve when its high-energy section has at
+// least one coefficient. The efficiency date alone does not tell: a curve
+// carried by a spectrum file may be undated.
+bool HasEfficiencyCurve(const DetectorCalibration& calibration);
+
+// Orders the points by energy, keeping each point's three values together; the
+// interpolations assume ascending energies.
+void SortEfficiencyPoints(EfficiencyPoints& points);
 
 }  // namespace corvalites

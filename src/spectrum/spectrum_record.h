@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ enum SpectrumFormat : int {
 };
 
 struct EfficiencyPoints {
-    std::int32_t count = 0;  // 0-40
+    std::int32_t count = 0;                                 // 0-40
     std::array<float, kMaxEfficiencyPoints> energy{};       // keV
     std::array<float, kMaxEfficiencyPoints> efficiency{};   // fraction
     std::array<float, kMaxEfficiencyPoints> uncertainty{};  // relative, fraction
@@ -60,6 +61,9 @@ struct SpectrumRecord {
 
     int format = kFormatNative;
     std::string fileName;  // without directory
+    // The file the current spectrum was read from (set by a Replace-mode read,
+    // empty otherwise), so that a save never overwrites a foreign source file.
+    std::filesystem::path sourcePath;
     std::string displayName;
     bool modified = false;
     bool present = false;

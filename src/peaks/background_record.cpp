@@ -1,0 +1,58 @@
+#include "peaks/background_record.h"
+
+#include <algorithm>
+
+#include "platform/byte_cursor.h"
+
+namespace corvalites {
+namespace {
+
+// Offsets of the 2480-byte record.
+//    0 peak count i16     2 CollectDate      8 CollectTime     12 file name[16]
+//   28 title[48]         76 live time f32   80 energy f32[200]
+//  880 rate f32[200]   1680 rate uncertainty f32[200]
+constexpr std::size_t kEnergyAt = 80;
+constexpr std::size_t kRateAt = 880;
+constexpr std::size_t kRateUncertAt = 1680;
+
+}  // namespace
+
+BackgroundRecord DecodeBackground(std::span<const std::uint8_t, kBackgroundRecordSize> bytes) {
+    ByteReader r(bytes);
+    BackgroundRecord b;
+    // A damaged count must never index past the 200 peaks.
+    b.peakCount = static_cast<std::int16_t>(std::clamp<int>(r.i16(0), 0, kMaxBackgroundPeaks));
+    b.collectDate = DateStamp{r.i16(2), r.i16(4), r.i16(6)};
+    b.collectTime = TimeStamp{r.i16(8), r.i16(10)};
+    b.fileName.bytes = r.chars<16>(12);
+    b.title.bytes = r.chars<48>(28);
+    b.liveTime = r.f32(76);
+    for (int i = 0; i < kMaxBackgroundPeaks; ++i) {
+        b.energy[i] = r.f32(kEnergyAt + 4 * i);
+        b.rate[i] = r.f32(kRateAt + 4 * i);
+        b.rateUncert[i] = r.f32(kRateUncertAt + 4 * i);
+    }
+    return b;
+}
+
+std::array<std::uint8_t, kBackgroundRecordSize> EncodeBackground(const BackgroundRecord& b) {
+    std::array<std::uint8_t, kBackgroundRecordSize> bytes{};
+    ByteWriter w(bytes);
+    w.i16(0, b.peakCount);
+    w.i16(2, b.collectDate.day);
+    w.i16(4, b.collectDate.month);
+    w.i16(6, b.collectDate.year);
+    w.i16(8, b.collectTime.hour);
+    w.i16(10, b.collectTime.minute);
+    w.chars(12, b.fileName.bytes);
+    w.chars(28, b.title.bytes);
+    w.f32(76, b.liveTime);
+    for (int i = 0; i < kMaxBackgroundPeaks; ++i) {
+        w.f32(kEnergyAt + 4 * i, b.energy[i]);
+        w.f32(kRateAt + 4 * i, b.rate[i]);
+        w.f32(kRateUncertAt + 4 * i, b.rateUncert[i]);
+    }
+    return bytes;
+}
+
+}  // namespace corvalites

@@ -1,0 +1,87 @@
+#include "shell/automated_run.h"
+
+#include <string>
+
+#include "shell/workspace.h"
+#include "spectrum/spectrum_file.h"
+
+namespace corvalites {
+namespace {
+
+// A requested step whose subsystem this build does not have: the run must not
+// report success for work it did not do.
+int Unavailable(Workspace& ws, const std::string& step) {
+    ws.prompt.Tell(step + " is not available in this version", "Corvalites",
+                   kOk | kIconWarning);
+    return 0;
+}
+
+// Each calibration shows this on failure and ends the chain of calibrations.
+int CalibrationStep(Workspace& ws, const std::string& step) {
+    const int r = Unavailable(ws, step);
+    if (!r) ws.prompt.Tell("Calibration was not completed");
+    return r;
+}
+
+}  // namespace
+
+int FullAnalysis(Workspace& ws) {
+    ws.analysisRunning = true;
+    int result = 1;
+    if (ws.params.AutoSaveAnalysePrint && ws.spectrum.format > kFormatSpectran) {
+        // Format 10 shares the ".dat" extension with native files, so its name
+        // is asked for rather than formed.
+        const bool askName = ws.spectrum.format == kFormatLabEquipment;
+        if (!WriteSpectrumFile(ws, askName, true, false)) {
+            ws.analysisRunning = false;
+            return 0;
+        }
+    }
+
+    // The peak search and the fitting driver run here once they join; then,
+    // unless aborted, either the background file is written or the
+    // quantitative analysis and its reports follow.
+    if (!ws.stop.Requested()) {
+        if (ws.run.saveAsBackground) {
+            result = Unavailable(ws, "Saving the analysed spectrum as background");
+        } else {
+            const bool printMain =
+                ws.params.AutoSaveAnalysePrint || (ws.run.analyse && ws.run.print);
+            if (printMain) result = Unavailable(ws, "Printing \"Main Report.txt\"");
+        }
+    } else {
+        result = 0;
+    }
+    ws.analysisRunning = false;
+    ws.status.Show("");
+    return result;
+}
+
+int AutomatedRun(Workspace& ws) {
+    RunOptions& run = ws.run;
+    int r = 1;
+    if (run.energyReCal) {
+        r = CalibrationStep(ws, "Energy re-calibration");
+        run.energyCal = false;  // the re-calibration ends any pending energy calibration
+    }
+    if (run.energyCal) r = CalibrationStep(ws, "Energy calibration");
+    if (run.shapeCal && r == 1) r = CalibrationStep(ws, "Peak shape calibration");
+    if (run.efficiencyCal && r == 1) r = CalibrationStep(ws, "Efficiency calibration");
+
+    if (run.analyse) {
+        // Unattended: nobody answers the fitting prompts, and the automatic
+        // save-analyse-print option stays off (the parameters are saved at exit).
+        ws.params.PromptAddPeak = 0;
+        ws.params.PromptRemovePeak = 0;
+        ws.params.AutoSaveAnalysePrint = 0;
+        if (!FullAnalysis(ws)) r = 0;
+    }
+
+    if (r == 1 && run.save) {
+        if (!WriteSpectrumFile(ws, false, false, run.update)) r = 0;
+    }
+    ws.runResult = r;
+    return r;
+}
+
+}  // namespace corvalites

@@ -1,0 +1,220 @@
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "shell/parameters/defaults_corrections.h"
+#include "shell/parameters/defaults_file.h"
+#include "shell/parameters/passwords.h"
+#include "shell/parameters/plain_names.h"
+#include "shell/parameters/stored_paths.h"
+#include "shell/workspace.h"
+
+namespace corvalites {
+namespace fs = std::filesystem;
+namespace {
+
+void TellWarning(Workspace& ws, const std::string& text) {
+    ws.prompt.Tell(text, {}, kOk | kIconWarning);
+}
+
+std::string EffectiveAppName(const AnalysisParameters& p) {
+    const std::string name = p.AppName.str();
+    return IsValidApplicationName(name) ? name : std::string("Normal");
+}
+
+void ReadPasswordFields(Workspace& ws, const std::vector<std::uint8_t>& bytes) {
+    ws.passwords = {};
+    if (bytes.size() < kDefaultsFileSize) return;  // an older file without passwords
+    std::copy_n(bytes.begin() + kUserPasswordAt, ws.passwords.user.size(),
+                ws.passwords.user.begin());
+    std::copy_n(bytes.begin() + kManagerPasswordAt, ws.passwords.manager.size(),
+                ws.passwords.manager.begin());
+}
+
+// The application name of "Normal.000" decides every later file name.
+void RepairApplicationName(Workspace& ws, AnalysisParameters& p) {
+    const std::string name = p.AppName.str();
+    if (IsValidApplicationName(name)) return;
+    if (!name.empty())
+        TellWarning(ws,
+                    "The Application name in the Defaults File is not valid "
+                    "(letters, digits, '_' and '-', at most 15): \"Normal\" is used");
+    p.AppName.set("Normal");
+}
+
+void CorrectLoadedValues(Workspace& ws) {
+    const std::vector<std::string> reset = ApplyLoadCorrections(ws.params);
+    if (reset.empty()) return;
+    std::string names;
+    for (const auto& name : reset) names += (names.empty() ? "" : ", ") + name;
+    TellWarning(ws,
+                "These file names of the Defaults File are not plain file names and were "
+                "reset:- " +
+                    names);
+}
+
+// Directory problems are reported (the first one only) but do not stop the load.
+void CheckStoredDirectories(Workspace& ws) {
+    const AnalysisParameters& p = ws.params;
+    for (const auto* dir : {&p.SpectraDir, &p.OtherSpectraDir, &p.CalibrationDir, &p.BackgroundDir})
+        if (!CheckDirectory(ws, true, dir->str())) return;
+}
+
+void SetRunValues(Workspace& ws) {
+    ws.workingMaxWidthChange = ws.params.MaxWidthChange;
+    ws.lookForNewPeaks = ws.params.NewPeaks != 0;
+    ws.spectrum.backgroundFromSpectrum = ws.params.UseSpecBkg != 0;
+}
+
+void SetCurrentSpectraDirectories(Workspace& ws) {
+    ws.currentSpectraDir =
+        StoredDirectoryToPath(ws.params.SpectraDir.str(), ws.workingDir).value_or(ws.workingDir);
+    ws.currentOtherSpectraDir =
+        StoredDirectoryToPath(ws.params.OtherSpectraDir.str(), ws.workingDir)
+            .value_or(ws.workingDir);
+}
+
+// A missing per-detector file: offer a new one, a copy of the current
+// parameters for this detector.
+int OfferNewDefaultsFile(Workspace& ws, int detector) {
+    const AnalysisParameters before = ws.params;
+    const std::string app = EffectiveAppName(before);
+    const std::string caption =
+        "Could not open " + app + " Defaults File for Detector " + std::to_string(detector);
+    bool create = ws.prompt.AskYes("Create a new " + app + " Defaults File ?", caption, kAnswerYes);
+    if (!create && !SameNameIgnoringCase(app, "Normal")) {
+        create = ws.prompt.AskYes("Create a new NORMAL Defaults File ?", caption, kAnswerYes);
+        if (create) {
+            ws.params.AppName.set("Normal");
+            // An existing Normal file of this detector is loaded, never
+            // overwritten by a copy of another application's parameters.
+            if (FindFile(DefaultsFilePath(ws, "Normal", detector))) {
+                const int loaded = LoadDefaults(ws, detector);
+                if (!loaded) ws.params = before;
+                return loaded;
+            }
+        }
+    }
+    if (!create) {
+        ws.params = before;
+        return 0;
+    }
+    AnalysisParameters& p = ws.params;
+    p.DetectorNumber = static_cast<std::int16_t>(detector);
+    if (p.DefaultDetFile > 0) p.DefaultDetFile = static_cast<std::int16_t>(detector);
+    if (p.SpectrumNumber > 0) p.SpectrumNumber = static_cast<std::int16_t>(detector * 1000 + 1);
+    if (!SaveDefaults(ws)) {
+        ws.params = before;
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int LoadDefaults(Workspace& ws, int detector) {
+    if (detector < 0 || detector > 99) {
+        ws.prompt.Tell("The file number should be between 1 and 99");
+        return 0;
+    }
+    // The current record supplies the preferences that follow the user.
+    const AnalysisParameters before = ws.params;
+    const fs::path path = DefaultsFilePath(ws, EffectiveAppName(before), detector);
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) {
+        if (detector > 0) return OfferNewDefaultsFile(ws, detector);
+        TellWarning(ws, "Could not open Defaults File:- " + path.string());
+        return 0;
+    }
+    if (bytes->size() < kParametersSize) {
+        TellWarning(ws, "Error reading Defaults File:- " + path.string());
+        return 0;
+    }
+    const std::span<const std::uint8_t, kParametersSize> record(bytes->data(), kParametersSize);
+    AnalysisParameters loaded = DecodeParameters(record);
+
+    if (detector == 0) {
+        ReadPasswordFields(ws, *bytes);
+        CheckUserPassword(ws);
+    }
+
+    // A damaged record is refused whole: keeping it would let the next save
+    // cover the damage with a fresh checksum.
+    const bool checksumUnset = loaded.Checksum == 0;
+    if (!checksumUnset && loaded.Checksum != ComputeChecksum(record)) {
+        ws.prompt.Tell("The Defaults file has been corrupted", {}, kOk | kIconError);
+        return 0;
+    }
+
+    if (detector == 0) {
+        ws.displayFlag = loaded.DisplaySpectrum != 0;
+        if (loaded.LargePoints != 1) loaded.LargePoints = 0;
+        // The core has no screen: left, top, width and height 0 mean "full
+        // screen" to the user interface.
+        if (loaded.windowWidth < 500) {
+            loaded.windowLeft = loaded.windowTop = 0;
+            loaded.windowWidth = loaded.windowHeight = 0;
+        }
+        RepairApplicationName(ws, loaded);
+    } else {
+        RestoreGlobalPreferences(loaded, before);
+        loaded.DetectorNumber = static_cast<std::int16_t>(detector);
+    }
+    ws.params = loaded;
+    // Saved only now, after the detector number and application are settled,
+    // so the file written is the one that was read.
+    if (checksumUnset) SaveDefaults(ws);
+
+    CheckStoredDirectories(ws);
+
+    CorrectLoadedValues(ws);
+
+    // The geometry correction file (GeomCorr with its marker -1) and the
+    // pulser correction of DefaultDetFile are prepared here once the
+    // efficiency corrections exist.
+    SetRunValues(ws);
+    // "COLOUR.INF" (52 bytes of display colours) is read here for detector 0
+    // once the spectrum display keeps its colours in the workspace.
+    // LoadLibrary(ws, AnalysisLib) joins here with the nuclide libraries: for
+    // detector 0, or when AnalysisLib differs from the library loaded.
+    // The Access database test (UpdateDatabase and AccessDatabase on, and
+    // detector 0 or a changed DatabaseName) joins here with the results
+    // database.
+    // LoadDetectorCalibration(DefaultDetFile, DefaultGeometry) joins here with
+    // the calibration file: when the calibration is not modified, the spectrum
+    // is foreign and DefaultDetFile is above 0 and changed in this load.
+    SetCurrentSpectraDirectories(ws);
+    return 1;
+}
+
+int LoadReference(Workspace& ws) {
+    const int detector = ws.params.DetectorNumber;
+    const auto found = FindFile(ReferenceFilePath(ws));
+    if (!found) {
+        ws.prompt.Tell("There were no Reference Analysis Defaults for Detector " +
+                       std::to_string(detector));
+        return 0;
+    }
+    if (!ws.prompt.AskYes(
+            "Load the Reference Analysis Defaults for Detector " + std::to_string(detector) + " ?",
+            "Reference Analysis Defaults", kAnswerYes))
+        return 0;
+    const auto bytes = ReadWholeFile(*found);
+    if (!bytes || bytes->size() < kParametersSize) {
+        TellWarning(ws, "Error reading Defaults File:- " + found->string());
+        return 0;
+    }
+    AnalysisParameters loaded = DecodeParameters(
+        std::span<const std::uint8_t, kParametersSize>(bytes->data(), kParametersSize));
+    // Reference values are analysis settings: the user's preferences, the
+    // application and the detector stay.
+    RestoreGlobalPreferences(loaded, ws.params);
+    loaded.DetectorNumber = static_cast<std::int16_t>(detector);
+    ws.params = loaded;
+    CorrectLoadedValues(ws);
+    SetRunValues(ws);
+    return 1;
+}
+
+}  // namespace corvalites

@@ -1,0 +1,59 @@
+#include "shell/run_summary.h"
+
+#include <cstdio>
+
+#include "shell/workspace.h"
+#include "spectrum/spectrum_readers.h"
+
+namespace corvalites {
+namespace {
+
+std::string Line(const char* label, const std::string& value) {
+    char head[32];
+    std::snprintf(head, sizeof head, "%-14s", label);
+    return std::string(head) + value + "\n";
+}
+
+std::string Printf(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string DateAndTime(const DateStamp& date, const TimeStamp& time) {
+    return date.isSet() ? FormatDate(date) + " " + FormatTime(time) : std::string("not set");
+}
+
+}  // namespace
+
+std::string DescribeRun(const Workspace& ws) {
+    const SpectrumRecord& s = ws.spectrum;
+    const SampleInfo& info = s.info;
+    std::string out = "Corvalites automated run\n";
+    if (!s.present) {
+        out += Line("Spectrum", s.fileName.empty() ? "none opened" : s.fileName + " (not opened)");
+    } else {
+        double total = 0.0;
+        for (int c = 0; c < info.NumChannels && c < kMaxChannels; ++c) total += s.counts[c];
+        out += Line("Spectrum", s.fileName + " (" + FormatName(s.format) + ")");
+        out += Line("Title", FullTitle(info));
+        out += Line("Sample", "ID " + info.SamID.str() + ", type " + SampleTypeText(info) +
+                                  ", location " + info.SamLocat.str());
+        out += Line("Collected", DateAndTime(info.CollectDate, info.CollectTime));
+        out += Line("Sampled", DateAndTime(info.SampleDate, info.SampleTime));
+        out += Line("Live time", Printf("%.1f s", info.LiveTime) + ", true time " +
+                                     Printf("%.1f s", info.TrueTime) + ", dead time " +
+                                     std::to_string(ws.deadTimePercent) + " %");
+        out += Line("Channels", std::to_string(info.NumChannels) + ", total counts " +
+                                    Printf("%.0f", total));
+        out += Line("Detector", std::to_string(info.DetNum) + ", geometry " +
+                                    std::to_string(info.GeomNum));
+        if (ws.run.save)
+            out += Line("Saved", ws.runResult ? (ws.currentSpectraDir / s.fileName).string()
+                                              : std::string("not saved"));
+    }
+    out += Line("Result", ws.runResult ? "success (exit code 1)" : "failed (exit code 0)");
+    return out;
+}
+
+}  // namespace corvalites

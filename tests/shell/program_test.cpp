@@ -1,0 +1,146 @@
+// The program as acquisition software sees it: a process started in a working
+// directory, with an exit code of 1 for success and 0 for failure.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "shell/parameters/defaults_file.h"
+#include "support/native_file_builder.h"
+#include "support/process.h"
+#include "support/shell_fixture.h"
+
+namespace corvalites {
+namespace {
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A working directory that is also the program directory: defaults, LIBRARIES
+// and two native spectra.
+struct WorkingDirectory : testing::ShellFixture {
+    WorkingDirectory() {
+        ws.programDir = dir.path();
+        std::filesystem::create_directories(dir / "LIBRARIES");
+        ws.params.MaxWidthChange = 0.3f;
+        EXPECT_EQ(SaveDefaults(ws), 1);
+        testing::NativeFileBuilder file;
+        testing::WriteBytes(dir / "sample.dat", file.Build());
+        file.info.Title.set("Other sample");
+        testing::WriteBytes(dir / "other.dat", file.Build());
+    }
+    int Run(const std::vector<std::string>& args, const std::string& tag = "run") {
+        return testing::RunProgram(dir.path(), args, tag);
+    }
+};
+
+TEST(Program, BatchSaveRewritesTheSpectrumAndSucceeds) {
+    WorkingDirectory w;
+    const auto before = testing::ReadBytes(w.dir / "sample.dat");
+    EXPECT_EQ(w.Run({"/batch", "/file=sample.dat", "/save"}), 1);
+    const auto after = testing::ReadBytes(w.dir / "sample.dat");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after, before);  // the save date and time are now set
+    // Calibration and counts are unchanged, but for channels 0 and 1, which
+    // 16-bit files always store as 0.
+    EXPECT_TRUE(std::equal(after.begin() + 256, after.begin() + 1024, before.begin() + 256));
+    EXPECT_TRUE(std::equal(after.begin() + 1028, after.end(), before.begin() + 1028));
+    EXPECT_NE(Slurp(w.dir / "run.out").find("success (exit code 1)"), std::string::npos);
+    for (const char* marker : {"activeflag.$$$", "user.$$$", "handoff.$$$"})
+        EXPECT_FALSE(std::filesystem::exists(w.dir / marker)) << marker;
+}
+
+struct ExitCase {
+    std::vector<std::string> args;
+    int code;
+    const char* logged;  // expected in the message log, or empty
+};
+
+// Names the case by its command line in test listings.
+void PrintTo(const ExitCase& c, std::ostream* out) {
+    for (const auto& word : c.args) *out << word << ' ';
+}
+
+class ProgramExitCodes : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(ProgramExitCodes, TellTheCallerWhatHappened) {
+    WorkingDirectory w;
+    const auto& c = GetParam();
+    EXPECT_EQ(w.Run(c.args), c.code);
+    if (*c.logged) {
+        EXPECT_NE(Slurp(w.dir / "corvalites.log").find(c.logged), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProgramExitCodes,
+    ::testing::Values(
+        ExitCase{{"/batch", "/file=sample.dat"}, 1, ""},
+        ExitCase{{"/batch", "/file=sample.dat", "/bogus"}, 1, "Unknown parameter:- bogus"},
+        ExitCase{{"/batch"}, 0, "No filename was specified (use the '/file=' keyword)"},
+        ExitCase{{"/batch", "/file=missing.dat"}, 0, "Could not open - "},
+        ExitCase{{"/batch", "/file=sample.xyz"}, 0, "Unknown Spectrum data file extension:- xyz"},
+        ExitCase{{"relative/path.dat"}, 0, "preceded by the character:- /"},
+        // Requested work this version cannot do fails the run instead of passing silently.
+        ExitCase{{"/enecal", "/batch", "/file=sample.dat"}, 0, "Calibration was not completed"},
+        ExitCase{{"/batch", "/file=sample.dat", "/print"}, 0, "not available"},
+        ExitCase{{"/batch", "/file=sample.dat", "/savebkg"}, 0, "not available"}));
+
+TEST(Program, MissingDefaultsFileEndsTheStart) {
+    WorkingDirectory w;
+    std::filesystem::remove_all(w.dir / "DefaultFiles");
+    EXPECT_EQ(w.Run({"/batch", "/file=sample.dat"}), 0);
+    EXPECT_NE(Slurp(w.dir / "corvalites.log").find("Could not open Defaults File:- "),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(w.dir / "activeflag.$$$"));
+}
+
+TEST(Program, MissingLibraryDirectoryEndsTheStart) {
+    WorkingDirectory w;
+    std::filesystem::remove_all(w.dir / "LIBRARIES");
+    EXPECT_EQ(w.Run({"/batch", "/file=sample.dat"}), 0);
+    EXPECT_NE(Slurp(w.dir / "corvalites.log").find("Could not find Library Directory:- "),
+              std::string::npos);
+}
+
+TEST(Program, SecondCopyHandsItsCommandLineToTheWaitingCopy) {
+    WorkingDirectory w;
+    const pid_t first = testing::StartProgram(w.dir.path(), {"/batch", "/file=sample.dat", "/wait"},
+                                              "first");
+    ASSERT_TRUE(testing::WaitFor([&] {
+        return Slurp(w.dir / "first.out").find("Result") != std::string::npos;
+    }));
+
+    // A failing hand-over returns its failure; the waiting copy stays.
+    EXPECT_EQ(w.Run({"/batch", "/file=missing.dat", "/wait"}, "second"), 0);
+    EXPECT_TRUE(Slurp(w.dir / "second.out").empty());
+
+    // A hand-over without /wait runs in the first copy, which then ends.
+    EXPECT_EQ(w.Run({"/batch", "--file=other.dat"}, "third"), 1);
+    EXPECT_EQ(testing::WaitProgram(first), 1);
+    EXPECT_NE(Slurp(w.dir / "first.out").find("other.dat"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(w.dir / "activeflag.$$$"));
+}
+
+TEST(Program, WaitingCopyEndsOnTermination) {
+    WorkingDirectory w;
+    const pid_t first = testing::StartProgram(w.dir.path(), {"/batch", "/file=sample.dat", "/wait"},
+                                              "first");
+    ASSERT_TRUE(testing::WaitFor([&] {
+        return Slurp(w.dir / "first.out").find("Result") != std::string::npos;
+    }));
+    ::kill(first, SIGTERM);
+    EXPECT_EQ(testing::WaitProgram(first), 1);
+    EXPECT_FALSE(std::filesystem::exists(w.dir / "activeflag.$$$"));
+    EXPECT_FALSE(std::filesystem::exists(w.dir / "handoff.$$$"));
+}
+
+}  // namespace
+}  // namespace corvalites

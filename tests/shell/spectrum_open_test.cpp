@@ -1,0 +1,152 @@
+#include "shell/spectrum_open.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "shell/command_line.h"
+#include "shell/parameters/defaults_file.h"
+#include "support/native_file_builder.h"
+#include "support/shell_fixture.h"
+
+namespace corvalites {
+namespace {
+
+struct OpenFixture : testing::ShellFixture {
+    testing::NativeFileBuilder file;
+
+    int Open(bool interactive, const std::string& name = "sample.dat") {
+        testing::WriteBytes(dir / name, file.Build());
+        ws.spectrum.format = kFormatNative;
+        ws.spectrum.fileName = name;
+        return OpenSpectrum(ws, interactive);
+    }
+};
+
+TEST(OpenSpectrum, OpensANativeFileAndPreparesIt) {
+    OpenFixture f;
+    f.file.info.SizeUnits.setUnterminated("gram");
+    f.file.info.SampleSize = 250.0f;
+    f.file.info.SamType.set("Soil");
+    f.ws.params.DryWetRatio = 0.8f;
+    std::ofstream(f.ws.librariesDir() / "Soil.lib") << "x";
+
+    ASSERT_EQ(f.Open(false), 1);
+    const SampleInfo& info = f.ws.spectrum.info;
+    EXPECT_TRUE(f.ws.spectrum.present);
+    EXPECT_EQ(info.NumChannels, 1024);
+    EXPECT_EQ(f.ws.spectrum.counts[5], 105.0);
+    EXPECT_FLOAT_EQ(info.SampleWht, 200.0f);  // size x dry/wet ratio for weight units
+    EXPECT_EQ(info.WeightUnits.str(), "gram");
+    EXPECT_EQ(info.IrradDate, info.SampleDate);  // no irradiation date: the sample date
+    EXPECT_EQ(f.ws.params.LODLib.str(), "Soil.lib");  // library named by the sample type
+    EXPECT_EQ(f.ws.params.DisplayName.str(), "sample.dat");
+    EXPECT_EQ(f.ws.deadTimePercent, 1);  // (3650 - 3600) x 100 / 3650, truncated
+    EXPECT_EQ(f.status.last(), "Spectral data read");
+    EXPECT_TRUE(f.prompt.prompts().empty());
+}
+
+TEST(OpenSpectrum, MissingFileFails) {
+    OpenFixture f;
+    f.ws.spectrum.fileName = "absent.dat";
+    EXPECT_EQ(OpenSpectrum(f.ws, false), 0);
+    EXPECT_TRUE(f.prompt.Saw("Could not open - "));
+    EXPECT_FALSE(f.ws.spectrum.present);
+}
+
+TEST(OpenSpectrum, ZeroLiveTimeIsPointedOut) {
+    OpenFixture f;
+    f.file.info.LiveTime = 0.0f;
+    f.file.info.TrueTime = 0.0f;
+    ASSERT_EQ(f.Open(false), 1);
+    EXPECT_TRUE(f.prompt.Saw("Set the Live Time using the Spectrum Edit command"));
+    EXPECT_TRUE(f.prompt.Saw("Warning, the Live Count Time was zero"));
+}
+
+// Dead time of 25 % against a threshold of 20 %.
+TEST(OpenSpectrum, HighDeadTimeWidensTheWidthChange) {
+    for (const bool batch : {false, true}) {
+        OpenFixture f;
+        f.file.info.LiveTime = 75.0f;
+        f.file.info.TrueTime = 100.0f;
+        f.ws.params.MaxDeadTime = 20;
+        f.ws.params.MaxWidthChange = 0.3f;
+        f.ws.params.NewPeaks = 1;
+        f.ws.run.analyse = batch;
+        ASSERT_EQ(f.Open(!batch), 1);
+        EXPECT_EQ(f.ws.deadTimePercent, 25);
+        EXPECT_FLOAT_EQ(f.ws.workingMaxWidthChange, 0.6f);
+        EXPECT_FALSE(f.ws.lookForNewPeaks);
+        EXPECT_TRUE(f.ws.highDeadTime);
+        EXPECT_EQ(f.prompt.Saw("This Spectrum has a Dead Time of 25 %"), !batch);
+    }
+}
+
+TEST(OpenSpectrum, HighDeadTimeDeclinedKeepsTheParameters) {
+    OpenFixture f;
+    f.file.info.LiveTime = 75.0f;
+    f.file.info.TrueTime = 100.0f;
+    f.ws.params.MaxDeadTime = 20;
+    f.ws.params.MaxWidthChange = 0.3f;
+    f.prompt.Queue(kAnswerNo);
+    ASSERT_EQ(f.Open(true), 1);
+    EXPECT_FLOAT_EQ(f.ws.workingMaxWidthChange, 0.3f);
+    EXPECT_FALSE(f.ws.highDeadTime);
+}
+
+TEST(OpenSpectrum, SpectrumFromAnotherDetectorOffersItsDefaults) {
+    OpenFixture f;
+    f.ws.params.DetectorNumber = 3;
+    f.ws.params.MaxDeadTime = 0;
+    ASSERT_EQ(SaveDefaults(f.ws), 1);  // creates Normal.003
+    f.ws.params.DetectorNumber = 1;
+    ASSERT_EQ(SaveDefaults(f.ws), 1);
+    f.file.info.DetNum = 3;
+
+    // In a batch nothing is asked and detector 1's defaults stay.
+    f.ws.run.analyse = true;
+    ASSERT_EQ(f.Open(false), 1);
+    EXPECT_EQ(f.ws.params.DetectorNumber, 1);
+    EXPECT_FALSE(f.prompt.Saw("Open Default Parameter file number"));
+
+    // Interactively the question comes, and Yes loads detector 3's defaults.
+    f.ws.run.analyse = false;
+    f.prompt.Queue(kAnswerYes);
+    ASSERT_EQ(f.Open(true), 1);
+    EXPECT_TRUE(f.prompt.Saw("Open Default Parameter file number 3"));
+    EXPECT_TRUE(f.prompt.Saw("This Spectrum is from Detector 3"));
+    EXPECT_EQ(f.ws.params.DetectorNumber, 3);
+}
+
+TEST(OpenSpectrum, NoQuestionWhenTheOtherDetectorHasNoDefaults) {
+    OpenFixture f;
+    f.file.info.DetNum = 4;
+    ASSERT_EQ(f.Open(true), 1);
+    EXPECT_FALSE(f.prompt.Saw("Open Default Parameter file number"));
+    EXPECT_EQ(f.ws.params.DetectorNumber, 1);
+}
+
+TEST(OpenSpectrum, CommandLineFileUsesItsOwnDirectoryAndFindsOtherLetterCase) {
+    OpenFixture f;
+    std::filesystem::create_directories(f.dir / "spectra");
+    testing::WriteBytes(f.dir / "spectra" / "x.dat", f.file.Build());
+    f.ws.run = RunOptions{};
+    ASSERT_EQ(ParseCommandLine(f.ws, {"/file=" + (f.dir / "spectra" / "X.DAT").string()}), 1);
+    EXPECT_EQ(f.ws.currentSpectraDir, f.dir / "spectra");
+    EXPECT_EQ(f.ws.spectrum.fileName, "X.DAT");
+    EXPECT_TRUE(f.ws.spectrum.present);
+}
+
+TEST(OpenSpectrum, CommandLineOpenDeletesTheReportsOfThePreviousSpectrum) {
+    OpenFixture f;
+    testing::WriteBytes(f.dir / "a.dat", f.file.Build());
+    for (const char* report : {"Main Report.txt", "Diagnostic Report.txt", "Activity Report.txt"})
+        std::ofstream(f.dir / report) << "old";
+    ASSERT_EQ(ParseCommandLine(f.ws, {"/batch", "/file=a.dat"}), 1);
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "Main Report.txt"));
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "Diagnostic Report.txt"));
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "Activity Report.txt"));
+}
+
+}  // namespace
+}  // namespace corvalites

@@ -1,0 +1,154 @@
+// The common reading frame in its three load modes.
+
+#include <gtest/gtest.h>
+
+#include "platform/byte_cursor.h"
+#include "spectrum/spectrum_file.h"
+#include "spectrum_fixture.h"
+
+namespace corvalites {
+namespace {
+
+using testing::FillSpectrum;
+using testing::SpectrumFixture;
+using testing::WriteBytes;
+
+struct ReadFrame : ::testing::Test, SpectrumFixture {
+    // Writes a native file of n channels, every count `count`, live time `live`.
+    std::filesystem::path File(const std::string& name, int n, double count, float live) {
+        SpectrumRecord s;
+        FillSpectrum(s, n);
+        std::fill(s.counts.begin(), s.counts.begin() + n, count);
+        s.info.LiveTime = live;
+        s.info.TrueTime = live + 10.0f;
+        SetTitleAndDescription(s.info, name, "");
+        const auto path = dir / name;
+        WriteBytes(path, EncodeNativeSpectrum(s, false));
+        return path;
+    }
+    // The current spectrum before an Add or Overlay.
+    void Current(int n, double count, float live) {
+        FillSpectrum(ws.spectrum, n);
+        std::fill(ws.spectrum.counts.begin(), ws.spectrum.counts.begin() + n, count);
+        ws.spectrum.info.LiveTime = live;
+        ws.spectrum.info.TrueTime = live + 1.0f;
+        SetTitleAndDescription(ws.spectrum.info, "current", "");
+        ws.spectrum.calibration.energyCoeff[1] = 0.5f;
+        ws.spectrum.efficiencyPoints.count = 2;
+        ws.spectrum.background.peakCount = 7;
+        ws.spectrum.modified = true;
+    }
+    void ExpectCurrentUnchanged(const SpectrumRecord& before) {
+        EXPECT_EQ(ws.spectrum.counts, before.counts);
+        EXPECT_EQ(ws.spectrum.info, before.info);
+        EXPECT_EQ(ws.spectrum.calibration, before.calibration);
+        EXPECT_EQ(ws.spectrum.efficiencyPoints.count, before.efficiencyPoints.count);
+        EXPECT_EQ(ws.spectrum.efficiencyPoints.energy, before.efficiencyPoints.energy);
+        EXPECT_EQ(ws.spectrum.background, before.background);
+        EXPECT_TRUE(ws.spectrum.modified);
+    }
+};
+
+TEST_F(ReadFrame, ReplaceLoadsTheFileAndTakesItsHeader) {
+    const auto path = File("a.dat", 512, 40.0, 100.0f);
+    ws.params.DefSampleUncert = 7.5f;
+    {  // a file without a sampling uncertainty takes the default
+        auto bytes = testing::ReadBytes(path);
+        ByteWriter(bytes).f32(182, 0.0f);
+        WriteBytes(path, bytes);
+    }
+    ws.spectrum.modified = true;
+    ASSERT_EQ(ReadSpectrumFile(ws, path), 1);
+    EXPECT_EQ(ws.spectrum.info.NumChannels, 512);
+    EXPECT_EQ(ws.spectrum.counts[300], 40.0);
+    EXPECT_EQ(ws.spectrum.info.SampleUncert, 7.5f);
+    EXPECT_EQ(ws.spectrum.info.SaveDate, (DateStamp{2, 1, 2024}));  // the file's own
+    EXPECT_FALSE(ws.spectrum.modified);
+    EXPECT_TRUE(ws.spectrum.present);
+    EXPECT_EQ(ws.spectrum.sourcePath, path);
+    EXPECT_TRUE(prompt.prompts().empty());
+}
+
+TEST_F(ReadFrame, MissingFileAndUnreadableFormatTellTheUser) {
+    EXPECT_EQ(ReadSpectrumFile(ws, dir / "none.dat"), 0);
+    EXPECT_TRUE(prompt.Saw("Could not open - " + (dir / "none.dat").string()));
+
+    const auto path = File("b.dat", 256, 1.0, 1.0f);
+    ws.spectrum.format = kFormatChn;
+    prompt.Clear();
+    EXPECT_EQ(ReadSpectrumFile(ws, path), 0);
+    EXPECT_TRUE(prompt.Saw("Reading of Ortec CHN files is not available in this version"));
+}
+
+TEST_F(ReadFrame, ReaderFailureNamesTheFile) {
+    const auto path = File("short.dat", 256, 1.0, 1.0f);
+    auto bytes = testing::ReadBytes(path);
+    bytes.resize(700);
+    WriteBytes(path, bytes);
+    EXPECT_EQ(ReadSpectrumFile(ws, path), 0);
+    EXPECT_TRUE(prompt.Saw("Error reading short.dat"));
+    EXPECT_EQ(status.last(), "Error reading short.dat");
+}
+
+TEST_F(ReadFrame, AddSumsCountsAndTimesWithTheAddedFilesHeader) {
+    const auto path = File("added.dat", 1024, 30.0, 100.0f);
+    Current(1024, 12.0, 50.0f);
+    ws.spectrum.loadMode = LoadMode::Add;
+    ASSERT_EQ(ReadSpectrumFile(ws, path), 1);
+    EXPECT_EQ(ws.spectrum.counts[0], 12.0);  // a 16-bit file holds no counts there
+    EXPECT_EQ(ws.spectrum.counts[2], 42.0);
+    EXPECT_EQ(ws.spectrum.counts[1023], 42.0);
+    EXPECT_EQ(ws.spectrum.info.LiveTime, 150.0f);
+    EXPECT_EQ(ws.spectrum.info.TrueTime, 161.0f);
+    EXPECT_EQ(ws.spectrum.info.Title.str(), "added.dat");
+    EXPECT_FALSE(ws.spectrum.modified);
+}
+
+TEST_F(ReadFrame, AddRefusesAnotherChannelCountAndRestoresOnFailure) {
+    const auto wide = File("wide.dat", 2048, 30.0, 100.0f);
+    Current(1024, 12.0, 50.0f);
+    ws.spectrum.loadMode = LoadMode::Add;
+    const SpectrumRecord before = ws.spectrum;
+    EXPECT_EQ(ReadSpectrumFile(ws, wide), 0);
+    EXPECT_TRUE(prompt.Saw("2048 channels"));
+    ExpectCurrentUnchanged(before);
+
+    // A file that fails half-way leaves the current spectrum exactly as it was.
+    const auto broken = File("broken.dat", 1024, 30.0, 100.0f);
+    auto bytes = testing::ReadBytes(broken);
+    bytes.resize(1024 + 700);
+    WriteBytes(broken, bytes);
+    EXPECT_EQ(ReadSpectrumFile(ws, broken), 0);
+    ExpectCurrentUnchanged(before);
+}
+
+TEST_F(ReadFrame, OverlayIsScaledByLiveTimeAndLeavesTheCurrentSpectrum) {
+    const auto path = File("other.dat", 1024, 30.0, 50.0f);
+    for (const bool scale : {true, false}) {
+        Current(1024, 12.0, 100.0f);
+        ws.spectrum.loadMode = LoadMode::Overlay;
+        ws.overlayScaleByLiveTime = scale;
+        const SpectrumRecord before = ws.spectrum;
+        ASSERT_EQ(ReadSpectrumFile(ws, path), 1);
+        EXPECT_EQ(ws.spectrum.overlay[5], scale ? 60.0 : 30.0);
+        EXPECT_EQ(ws.spectrum.overlay[1023], scale ? 60.0 : 30.0);
+        EXPECT_EQ(ws.spectrum.overlay[1024], 0.0);
+        EXPECT_EQ(ws.spectrum.overlayTitle, "other.dat");
+        ExpectCurrentUnchanged(before);
+    }
+}
+
+TEST_F(ReadFrame, FailedOverlayRestoresEverything) {
+    const auto path = File("bad.dat", 1024, 30.0, 50.0f);
+    auto bytes = testing::ReadBytes(path);
+    bytes.resize(900);
+    WriteBytes(path, bytes);
+    Current(1024, 12.0, 100.0f);
+    ws.spectrum.loadMode = LoadMode::Overlay;
+    const SpectrumRecord before = ws.spectrum;
+    EXPECT_EQ(ReadSpectrumFile(ws, path), 0);
+    ExpectCurrentUnchanged(before);
+}
+
+}  // namespace
+}  // namespace corvalites
