@@ -9,7 +9,8 @@ cd "$repo"
 if command -v apt-get >/dev/null && [ "$(id -u)" = 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
-    apt-get install -y -qq --no-install-recommends g++ cmake ninja-build libssl-dev >/dev/null 2>&1
+    apt-get install -y -qq --no-install-recommends g++ cmake ninja-build libssl-dev > /tmp/corvalites-apt.log 2>&1 \
+        || { cat /tmp/corvalites-apt.log; exit 1; }
 fi
 
 cmake -S . -B build-example -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALITES_BUILD_TESTS=OFF >/dev/null

@@ -1,9 +1,9 @@
 #include "calibration/detector_calibration.h"
 
 #include "platform/byte_cursor.h"
+#include "spectrum/stamp_codec.h"
 
 namespace corvalites {
-namespace {
 
 // Offsets of the 512-byte record.
 //   0 energy terms      4 energy coeff[3]   16 width type       20 width coeff[3]
@@ -18,65 +18,30 @@ namespace {
 // 484 shape time      488 geometry number 490 density flag     492 standard weight
 // 496 weight units[4] 500 curve maximum   504 total uncertainty 508 variance valid i32
 
-template <std::size_t N>
-void ReadFloats(ByteReader& r, std::size_t at, std::array<float, N>& out) {
-    for (std::size_t i = 0; i < N; ++i) out[i] = r.f32(at + 4 * i);
-}
-template <std::size_t N>
-void WriteFloats(ByteWriter& w, std::size_t at, const std::array<float, N>& in) {
-    for (std::size_t i = 0; i < N; ++i) w.f32(at + 4 * i, in[i]);
-}
-template <std::size_t N>
-void ReadDoubles(ByteReader& r, std::size_t at, std::array<double, N>& out) {
-    for (std::size_t i = 0; i < N; ++i) out[i] = r.f64(at + 8 * i);
-}
-template <std::size_t N>
-void WriteDoubles(ByteWriter& w, std::size_t at, const std::array<double, N>& in) {
-    for (std::size_t i = 0; i < N; ++i) w.f64(at + 8 * i, in[i]);
-}
-
-DateStamp ReadDate(ByteReader& r, std::size_t at) {
-    return DateStamp{r.i16(at), r.i16(at + 2), r.i16(at + 4)};
-}
-TimeStamp ReadTime(ByteReader& r, std::size_t at) {
-    return TimeStamp{r.i16(at), r.i16(at + 2)};
-}
-void WriteDate(ByteWriter& w, std::size_t at, const DateStamp& d) {
-    w.i16(at, d.day);
-    w.i16(at + 2, d.month);
-    w.i16(at + 4, d.year);
-}
-void WriteTime(ByteWriter& w, std::size_t at, const TimeStamp& t) {
-    w.i16(at, t.hour);
-    w.i16(at + 2, t.minute);
-}
-
-}  // namespace
-
 DetectorCalibration DecodeCalibration(std::span<const std::uint8_t, kCalibrationRecordSize> bytes) {
     ByteReader r(bytes);
     DetectorCalibration c;
     c.energyTerms = r.f32(0);
-    ReadFloats(r, 4, c.energyCoeff);
+    r.floats(4, c.energyCoeff);
     c.widthType = r.f32(16);
-    ReadFloats(r, 20, c.widthCoeff);
+    r.floats(20, c.widthCoeff);
     c.lowTailTerms = r.f32(32);
-    ReadFloats(r, 36, c.lowTailCoeff);
+    r.floats(36, c.lowTailCoeff);
     c.highTailTerms = r.f32(48);
-    ReadFloats(r, 52, c.highTailCoeff);
-    ReadFloats(r, 64, c.widthFactorCoeff);
+    r.floats(52, c.highTailCoeff);
+    r.floats(64, c.widthFactorCoeff);
     c.energyPointCount = r.f32(72);
-    ReadFloats(r, 76, c.energyPoints);
+    r.floats(76, c.energyPoints);
     c.energyDate = ReadDate(r, 176);
     c.reserved182 = {r.u8(182), r.u8(183)};
     c.energyTime = ReadTime(r, 184);
     c.crossoverEnergy = r.f32(188);
     c.lowOrder = r.f32(192);
-    ReadFloats(r, 196, c.lowCoeff);
+    r.floats(196, c.lowCoeff);
     c.highOrder = r.f32(216);
-    ReadFloats(r, 220, c.highCoeff);
-    ReadDoubles(r, 244, c.lowVariance);
-    ReadDoubles(r, 316, c.highVariance);
+    r.floats(220, c.highCoeff);
+    r.doubles(244, c.lowVariance);
+    r.doubles(316, c.highVariance);
     c.efficiencyDate = ReadDate(r, 404);
     c.linearPolyOrder = r.i16(410);
     c.efficiencyTime = ReadTime(r, 412);
@@ -101,27 +66,27 @@ std::array<std::uint8_t, kCalibrationRecordSize> EncodeCalibration(const Detecto
     std::array<std::uint8_t, kCalibrationRecordSize> bytes{};
     ByteWriter w(bytes);
     w.f32(0, c.energyTerms);
-    WriteFloats(w, 4, c.energyCoeff);
+    w.floats(4, c.energyCoeff);
     w.f32(16, c.widthType);
-    WriteFloats(w, 20, c.widthCoeff);
+    w.floats(20, c.widthCoeff);
     w.f32(32, c.lowTailTerms);
-    WriteFloats(w, 36, c.lowTailCoeff);
+    w.floats(36, c.lowTailCoeff);
     w.f32(48, c.highTailTerms);
-    WriteFloats(w, 52, c.highTailCoeff);
-    WriteFloats(w, 64, c.widthFactorCoeff);
+    w.floats(52, c.highTailCoeff);
+    w.floats(64, c.widthFactorCoeff);
     w.f32(72, c.energyPointCount);
-    WriteFloats(w, 76, c.energyPoints);
+    w.floats(76, c.energyPoints);
     WriteDate(w, 176, c.energyDate);
     w.u8(182, c.reserved182[0]);
     w.u8(183, c.reserved182[1]);
     WriteTime(w, 184, c.energyTime);
     w.f32(188, c.crossoverEnergy);
     w.f32(192, c.lowOrder);
-    WriteFloats(w, 196, c.lowCoeff);
+    w.floats(196, c.lowCoeff);
     w.f32(216, c.highOrder);
-    WriteFloats(w, 220, c.highCoeff);
-    WriteDoubles(w, 244, c.lowVariance);
-    WriteDoubles(w, 316, c.highVariance);
+    w.floats(220, c.highCoeff);
+    w.doubles(244, c.lowVariance);
+    w.doubles(316, c.highVariance);
     WriteDate(w, 404, c.efficiencyDate);
     w.i16(410, c.linearPolyOrder);
     WriteTime(w, 412, c.efficiencyTime);

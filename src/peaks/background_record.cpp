@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/byte_cursor.h"
+#include "spectrum/stamp_codec.h"
 
 namespace corvalites {
 namespace {
@@ -22,16 +23,14 @@ BackgroundRecord DecodeBackground(std::span<const std::uint8_t, kBackgroundRecor
     BackgroundRecord b;
     // A damaged count must never index past the 200 peaks.
     b.peakCount = static_cast<std::int16_t>(std::clamp<int>(r.i16(0), 0, kMaxBackgroundPeaks));
-    b.collectDate = DateStamp{r.i16(2), r.i16(4), r.i16(6)};
-    b.collectTime = TimeStamp{r.i16(8), r.i16(10)};
+    b.collectDate = ReadDate(r, 2);
+    b.collectTime = ReadTime(r, 8);
     b.fileName.bytes = r.chars<16>(12);
     b.title.bytes = r.chars<48>(28);
     b.liveTime = r.f32(76);
-    for (int i = 0; i < kMaxBackgroundPeaks; ++i) {
-        b.energy[i] = r.f32(kEnergyAt + 4 * i);
-        b.rate[i] = r.f32(kRateAt + 4 * i);
-        b.rateUncert[i] = r.f32(kRateUncertAt + 4 * i);
-    }
+    r.floats(kEnergyAt, b.energy);
+    r.floats(kRateAt, b.rate);
+    r.floats(kRateUncertAt, b.rateUncert);
     return b;
 }
 
@@ -39,19 +38,14 @@ std::array<std::uint8_t, kBackgroundRecordSize> EncodeBackground(const Backgroun
     std::array<std::uint8_t, kBackgroundRecordSize> bytes{};
     ByteWriter w(bytes);
     w.i16(0, b.peakCount);
-    w.i16(2, b.collectDate.day);
-    w.i16(4, b.collectDate.month);
-    w.i16(6, b.collectDate.year);
-    w.i16(8, b.collectTime.hour);
-    w.i16(10, b.collectTime.minute);
+    WriteDate(w, 2, b.collectDate);
+    WriteTime(w, 8, b.collectTime);
     w.chars(12, b.fileName.bytes);
     w.chars(28, b.title.bytes);
     w.f32(76, b.liveTime);
-    for (int i = 0; i < kMaxBackgroundPeaks; ++i) {
-        w.f32(kEnergyAt + 4 * i, b.energy[i]);
-        w.f32(kRateAt + 4 * i, b.rate[i]);
-        w.f32(kRateUncertAt + 4 * i, b.rateUncert[i]);
-    }
+    w.floats(kEnergyAt, b.energy);
+    w.floats(kRateAt, b.rate);
+    w.floats(kRateUncertAt, b.rateUncert);
     return bytes;
 }
 

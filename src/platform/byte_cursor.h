@@ -45,6 +45,14 @@ public:
         return std::bit_cast<double>(v);
     }
     template <std::size_t N>
+    void floats(std::size_t at, std::array<float, N>& out) {
+        for (std::size_t i = 0; i < N; ++i) out[i] = f32(at + 4 * i);
+    }
+    template <std::size_t N>
+    void doubles(std::size_t at, std::array<double, N>& out) {
+        for (std::size_t i = 0; i < N; ++i) out[i] = f64(at + 8 * i);
+    }
+    template <std::size_t N>
     std::array<char, N> chars(std::size_t at) {
         std::array<char, N> out{};
         if (check(at, N)) std::memcpy(out.data(), bytes_.data() + at, N);
@@ -86,6 +94,14 @@ public:
         if (!check(at, 8)) return;
         const auto bits = std::bit_cast<std::uint64_t>(v);
         for (int i = 0; i < 8; ++i) bytes_[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
+    template <std::size_t N>
+    void floats(std::size_t at, const std::array<float, N>& v) {
+        for (std::size_t i = 0; i < N; ++i) f32(at + 4 * i, v[i]);
+    }
+    template <std::size_t N>
+    void doubles(std::size_t at, const std::array<double, N>& v) {
+        for (std::size_t i = 0; i < N; ++i) f64(at + 8 * i, v[i]);
     }
     template <std::size_t N>
     void chars(std::size_t at, const std::array<char, N>& v) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/byte_cursor.h"
+#include "spectrum/stamp_codec.h"
 
 namespace corvalites {
 namespace {
@@ -21,22 +22,6 @@ namespace {
 constexpr std::size_t kDescriptionMarker = 23;  // NUL here: a description follows
 constexpr std::size_t kDescriptionStart = 24;
 constexpr std::size_t kShortTitle = 23;
-
-DateStamp ReadDate(ByteReader& r, std::size_t at) {
-    return DateStamp{r.i16(at), r.i16(at + 2), r.i16(at + 4)};
-}
-TimeStamp ReadTime(ByteReader& r, std::size_t at) {
-    return TimeStamp{r.i16(at), r.i16(at + 2)};
-}
-void WriteDate(ByteWriter& w, std::size_t at, const DateStamp& d) {
-    w.i16(at, d.day);
-    w.i16(at + 2, d.month);
-    w.i16(at + 4, d.year);
-}
-void WriteTime(ByteWriter& w, std::size_t at, const TimeStamp& t) {
-    w.i16(at, t.hour);
-    w.i16(at + 2, t.minute);
-}
 
 template <std::size_t N>
 FixedText<N> ReadText(ByteReader& r, std::size_t at) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/byte_cursor.h"
+#include "spectrum/stamp_codec.h"
 
 // Offsets of the 1936-byte record (little-endian; gaps are reserved bytes,
 // carried through `image`):
@@ -126,8 +127,8 @@ AnalysisParameters DecodeParameters(std::span<const std::uint8_t, kParametersSiz
     p.adcNumber = r.i16(1536);
     p.mcaChannels = r.i16(1538);
     p.presetCountTime = r.i32(1544);
-    p.acquisitionStartDate = {r.i16(1548), r.i16(1550), r.i16(1552)};
-    p.acquisitionStartTime = {r.i16(1554), r.i16(1556)};
+    p.acquisitionStartDate = ReadDate(r, 1548);
+    p.acquisitionStartTime = ReadTime(r, 1554);
     p.StatusBar = r.i32(1560);
     ReadText(r, 1570, p.AppName);
     p.databaseNameSet = r.i32(1588);
@@ -252,11 +253,8 @@ std::array<std::uint8_t, kParametersSize> EncodeParameters(const AnalysisParamet
     w.i16(1536, p.adcNumber);
     w.i16(1538, p.mcaChannels);
     w.i32(1544, p.presetCountTime);
-    w.i16(1548, p.acquisitionStartDate.day);
-    w.i16(1550, p.acquisitionStartDate.month);
-    w.i16(1552, p.acquisitionStartDate.year);
-    w.i16(1554, p.acquisitionStartTime.hour);
-    w.i16(1556, p.acquisitionStartTime.minute);
+    WriteDate(w, 1548, p.acquisitionStartDate);
+    WriteTime(w, 1554, p.acquisitionStartTime);
     w.i32(1560, p.StatusBar);
     WriteText(w, 1570, p.AppName);
     w.i32(1588, p.databaseNameSet);
