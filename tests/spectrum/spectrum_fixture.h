@@ -13,7 +13,7 @@
 #include "platform/message_prompt.h"
 #include "platform/status_line.h"
 #include "shell/workspace.h"
-#include "support/temp_dir.h"
+#include "support/shell_fixture.h"
 
 namespace corvalites::testing {
 
@@ -45,22 +45,8 @@ class ScriptedDialogs : public FileDialogs {
     std::deque<std::filesystem::path> answers_;
 };
 
-struct SpectrumFixture {
-    SpectrumFixture() : ws(prompt, status) {
-        ws.workingDir = dir.path();
-        ws.programDir = dir.path();
-        std::filesystem::create_directories(ws.defaultFilesDir());
-        ws.currentSpectraDir = dir.path();
-        ws.currentOtherSpectraDir = dir.path();
-        ws.params.AppName.set("Normal");
-        ws.params.DetectorNumber = 1;
-    }
-
-    TempDir dir;
-    ScriptedPrompt prompt;
-    RecordingStatusLine status;
-    Workspace ws;
-};
+// The spectrum tests work in the shell's fixture directory.
+using SpectrumFixture = ShellFixture;
 
 // Fills a spectrum of n channels with distinct values in every block,
 // reserved bytes included, so that a round trip shows any field lost.
