@@ -49,8 +49,11 @@ std::string DescribeRun(const Workspace& ws) {
         out += Line("Detector", std::to_string(info.DetNum) + ", geometry " +
                                     std::to_string(info.GeomNum));
         if (ws.run.save)
-            out += Line("Saved", ws.runResult ? (ws.currentSpectraDir / s.fileName).string()
-                                              : std::string("not saved"));
+            out += Line("Saved", s.savedPath.empty() ? std::string("not saved")
+                                                     : s.savedPath.string());
+        if (ws.run.analyse)
+            out += Line("Analysis", "peak search, fitting and nuclide analysis are not part "
+                                    "of this version");
     }
     out += Line("Result", ws.runResult ? "success (exit code 1)" : "failed (exit code 0)");
     return out;

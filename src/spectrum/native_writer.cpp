@@ -90,6 +90,7 @@ std::optional<fs::path> ChooseTarget(Workspace& ws, const std::string& name) {
 
 void AfterSave(Workspace& ws, const fs::path& path) {
     SpectrumRecord& s = ws.spectrum;
+    s.savedPath = path;
     if (ws.params.SpectrumNumber >= 1) {
         if (ws.params.SpectrumNumber < std::numeric_limits<std::int16_t>::max())
             ++ws.params.SpectrumNumber;

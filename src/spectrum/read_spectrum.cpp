@@ -93,7 +93,10 @@ int ReadSpectrumFile(Workspace& ws, const std::filesystem::path& path) {
         ws.prompt.Tell("Could not open - " + path.string(), "", kOk | kIconWarning);
         return 0;
     }
-    if (mode == LoadMode::Replace) s.sourcePath.clear();
+    if (mode == LoadMode::Replace) {
+        s.sourcePath.clear();
+        s.savedPath.clear();
+    }
 
     const Snapshot previous = Take(s);
     if (mode != LoadMode::Replace) s.workCopy = s.counts;

@@ -64,6 +64,7 @@ struct SpectrumRecord {
     // The file the current spectrum was read from (set by a Replace-mode read,
     // empty otherwise), so that a save never overwrites a foreign source file.
     std::filesystem::path sourcePath;
+    std::filesystem::path savedPath;  // where the last save wrote it
     std::string displayName;
     bool modified = false;
     bool present = false;

@@ -44,6 +44,15 @@ std::optional<fs::path> MappedDriveRoot(char letter, std::string_view driveMap) 
     return std::nullopt;
 }
 
+namespace {
+// "/work/lab/./" and "/work/lab" name one directory; reports show the latter.
+fs::path Tidy(const fs::path& path) {
+    fs::path normal = path.lexically_normal();
+    if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
+    return normal;
+}
+}  // namespace
+
 std::optional<fs::path> StoredDirectoryToPath(std::string_view stored, const fs::path& workingDir,
                                               std::string_view driveMap) {
     std::string text(Trim(stored));
@@ -54,10 +63,10 @@ std::optional<fs::path> StoredDirectoryToPath(std::string_view stored, const fs:
         if (!root) return std::nullopt;
         std::string rest = text.substr(2);
         while (!rest.empty() && rest.front() == '/') rest.erase(rest.begin());
-        return rest.empty() ? *root : *root / rest;
+        return Tidy(rest.empty() ? *root : *root / rest);
     }
     const fs::path path(text);
-    return path.is_absolute() ? path : workingDir / path;
+    return Tidy(path.is_absolute() ? path : workingDir / path);
 }
 
 std::optional<fs::path> StoredDirectoryToPath(std::string_view stored, const fs::path& workingDir) {

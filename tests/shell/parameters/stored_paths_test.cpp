@@ -19,7 +19,7 @@ TEST(StoredPaths, WindowsDirectoriesBecomeLinuxPaths) {
         std::optional<fs::path> expected;
     };
     const Case cases[] = {
-        {"C:\\DATA\\", fs::path("/srv/data/DATA/")},
+        {"C:\\DATA\\", fs::path("/srv/data/DATA")},
         {"c:\\Spectra\\2024", fs::path("/srv/data/Spectra/2024")},
         {"C:", fs::path("/srv/data")},
         {"C:\\", fs::path("/srv/data")},
@@ -28,7 +28,8 @@ TEST(StoredPaths, WindowsDirectoriesBecomeLinuxPaths) {
         {"F:\\DATA", std::nullopt},
         {"", work},
         {"   ", work},
-        {".", work / "."},
+        {".", work},
+        {"spectra\\..\\other\\", work / "other"},
         {"spectra\\old", work / "spectra/old"},
         {"/abs/dir", fs::path("/abs/dir")},
     };
