@@ -142,5 +142,16 @@ TEST(Program, WaitingCopyEndsOnTermination) {
     EXPECT_FALSE(std::filesystem::exists(w.dir / "handoff.$$$"));
 }
 
+// The example working directory in the repository must run as shipped.
+TEST(Program, ExampleWorkingDirectoryAnalysesItsSpectrum) {
+    testing::TempDir work;
+    std::filesystem::copy(std::filesystem::path(CORVALITES_SOURCE_DIR) / "examples", work.path(),
+                          std::filesystem::copy_options::recursive);
+    EXPECT_EQ(testing::RunProgram(work.path(), {"/batch", "/file=SOIL0001.dat", "/save"}), 1);
+    const std::string out = Slurp(work / "run.out");
+    EXPECT_NE(out.find("Channels      8192"), std::string::npos) << out;
+    EXPECT_NE(out.find("Saved         " + (work / "SOIL0001.dat").string()), std::string::npos);
+}
+
 }  // namespace
 }  // namespace corvalites

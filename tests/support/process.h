@@ -14,10 +14,7 @@
 
 namespace corvalites::testing {
 
-inline std::filesystem::path ProgramPath() {
-    const char* dir = std::getenv("CORVALITES_TEST_BIN");
-    return std::filesystem::path(dir ? dir : ".") / "corvalites";
-}
+inline std::filesystem::path ProgramPath() { return CORVALITES_PROGRAM; }
 
 // Starts the program in `workDir` with `args`; its standard output and error
 // go to files in `workDir` named after `tag`. Returns the child's pid.
