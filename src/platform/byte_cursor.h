@@ -17,7 +17,7 @@ namespace corvalites {
 // returns zero and clears ok(), so a caller can decode a whole record and test
 // once at the end.
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     bool ok() const { return ok_; }
@@ -59,7 +59,7 @@ public:
         return out;
     }
 
-private:
+  private:
     bool check(std::size_t at, std::size_t n) {
         if (at > bytes_.size() || n > bytes_.size() - at) ok_ = false;
         return ok_;
@@ -70,7 +70,7 @@ private:
 
 // Writes values at explicit offsets into a byte image of fixed size.
 class ByteWriter {
-public:
+  public:
     explicit ByteWriter(std::span<std::uint8_t> bytes) : bytes_(bytes) {}
 
     bool ok() const { return ok_; }
@@ -108,7 +108,7 @@ public:
         if (check(at, N)) std::memcpy(bytes_.data() + at, v.data(), N);
     }
 
-private:
+  private:
     bool check(std::size_t at, std::size_t n) {
         if (at > bytes_.size() || n > bytes_.size() - at) ok_ = false;
         return ok_;

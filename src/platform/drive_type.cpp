@@ -38,8 +38,15 @@ DriveType DriveTypeOf(const fs::path& path) {
     if (::statfs(probe.c_str(), &info) != 0) return DriveType::Unknown;
     const auto magic = static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFul;
     switch (magic) {
-        case kNfs: case kSmb: case kCifs: case kSmb2: case kFuse:
-        case kAfs: case kCoda: case kNcp: case kCeph:
+        case kNfs:
+        case kSmb:
+        case kCifs:
+        case kSmb2:
+        case kFuse:
+        case kAfs:
+        case kCoda:
+        case kNcp:
+        case kCeph:
             return DriveType::Remote;
         default:
             break;

@@ -9,12 +9,12 @@
 namespace corvalites {
 
 class FileDialogs {
-public:
+  public:
     virtual ~FileDialogs() = default;
     // Returns the chosen path, or nullopt when cancelled.
     virtual std::optional<std::filesystem::path> ChooseSaveFile(
-        const std::string& title, const std::string& filter,
-        const std::filesystem::path& startDir, const std::string& suggestedName) = 0;
+        const std::string& title, const std::string& filter, const std::filesystem::path& startDir,
+        const std::string& suggestedName) = 0;
 };
 
 }  // namespace corvalites

@@ -31,7 +31,7 @@ struct FixedText {
 
     friend bool operator==(const FixedText&, const FixedText&) = default;
 
-private:
+  private:
     void fill(std::string_view text, std::size_t limit) {
         bytes.fill('\0');
         const auto n = std::min(text.size(), limit);

@@ -15,7 +15,7 @@ bool ProveWriteAccess(const std::filesystem::path& dir, const std::string& name)
 // and is taken over; a flag locked by a live process (on this machine or, over
 // a network file system, another) is not.
 class ActiveFlag {
-public:
+  public:
     ActiveFlag() = default;
     ActiveFlag(const ActiveFlag&) = delete;
     ActiveFlag& operator=(const ActiveFlag&) = delete;
@@ -28,7 +28,7 @@ public:
     bool held() const { return fd_ >= 0; }
     void Release();
 
-private:
+  private:
     int fd_ = -1;
     std::filesystem::path file_;
 };

@@ -29,7 +29,7 @@ enum PromptAnswer : int {
 };
 
 class MessagePrompt {
-public:
+  public:
     virtual ~MessagePrompt() = default;
 
     // Shows text under caption (empty caption reads "Error") and returns the
@@ -52,19 +52,19 @@ std::string CaptionOrDefault(const std::string& caption);
 // Unattended runs: nobody is at the keyboard. Each prompt is written to
 // standard error and appended to a log file, and answered with the default.
 class AutomatedPrompt : public MessagePrompt {
-public:
+  public:
     explicit AutomatedPrompt(std::filesystem::path logFile);
     int Ask(const std::string& text, const std::string& caption, int style,
             int defaultButton) override;
 
-private:
+  private:
     std::filesystem::path logFile_;
 };
 
 // Tests: answers come from a queue (the default button once it is empty) and
 // every prompt is recorded.
 class ScriptedPrompt : public MessagePrompt {
-public:
+  public:
     struct Record {
         std::string text;
         std::string caption;
@@ -82,7 +82,7 @@ public:
     bool Saw(const std::string& words) const;
     void Clear() { prompts_.clear(); }
 
-private:
+  private:
     std::deque<int> answers_;
     std::vector<Record> prompts_;
 };

@@ -7,7 +7,7 @@
 namespace corvalites {
 
 class PasswordDialog {
-public:
+  public:
     virtual ~PasswordDialog() = default;
     // The password typed, empty when none was typed, nullopt when cancelled.
     virtual std::optional<std::string> AskUserPassword() = 0;

@@ -7,12 +7,12 @@
 namespace corvalites {
 
 class StopFlag {
-public:
+  public:
     void Request() { stop_.store(true, std::memory_order_relaxed); }
     void Clear() { stop_.store(false, std::memory_order_relaxed); }
     bool Requested() const { return stop_.load(std::memory_order_relaxed); }
 
-private:
+  private:
     std::atomic<bool> stop_{false};
 };
 

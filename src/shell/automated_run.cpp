@@ -11,8 +11,7 @@ namespace {
 // A requested step whose subsystem this build does not have: the run must not
 // report success for work it did not do.
 int Unavailable(Workspace& ws, const std::string& step) {
-    ws.prompt.Tell(step + " is not available in this version", "Corvalites",
-                   kOk | kIconWarning);
+    ws.prompt.Tell(step + " is not available in this version", "Corvalites", kOk | kIconWarning);
     return 0;
 }
 

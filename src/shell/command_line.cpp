@@ -24,9 +24,12 @@ std::string TrimTrailingBlanks(std::string text) {
 // "/batch" and "--batch" start a token; "/home/user/a.chn" does not.
 bool StartsToken(const std::string& word, std::string* body) {
     std::string rest;
-    if (word.rfind("--", 0) == 0) rest = word.substr(2);
-    else if (word.rfind('/', 0) == 0) rest = word.substr(1);
-    else return false;
+    if (word.rfind("--", 0) == 0)
+        rest = word.substr(2);
+    else if (word.rfind('/', 0) == 0)
+        rest = word.substr(1);
+    else
+        return false;
     const auto key = rest.substr(0, rest.find('='));
     if (key.empty() || key.find('/') != std::string::npos) return false;
     *body = rest;
@@ -86,8 +89,7 @@ bool ApplyDatabase(Workspace& ws, const std::string& path) {
     std::string name = path;
     const auto slash = name.rfind('/');
     const auto dot = name.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        name.erase(dot);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
     if (name.size() > 31) {
         ws.prompt.Tell("The database name " + name + " is longer than 31 characters");
         return true;
@@ -156,19 +158,40 @@ int ParseCommandLine(Workspace& ws, const std::vector<std::string>& words) {
     for (const auto& t : tokens) {
         const std::string& k = t.keyword;
         if (!t.hasValue) {
-            if (k == "batch") { run.automated = true; run.analyse = true; run.display = false; }
-            else if (k == "display") run.display = true;
-            else if (k == "wait") run.wait = true;
-            else if (k == "print") run.print = true;
-            else if (k == "savebkg") run.saveAsBackground = true;
-            else if (k == "autocal") { run.energyReCal = true; run.analyse = false; }
-            else if (k == "quauto") { run.quantAutoCal = true; run.display = true; }
-            else if (k == "enecal") { run.energyCal = true; run.analyse = false; }
-            else if (k == "shape") { run.shapeCal = true; run.analyse = false; }
-            else if (k == "effcal") { run.efficiencyCal = true; run.analyse = false; }
-            else if (k == "save") run.save = true;
-            else if (k == "update") { run.save = true; run.update = true; }
-            else Unknown(ws, t);
+            if (k == "batch") {
+                run.automated = true;
+                run.analyse = true;
+                run.display = false;
+            } else if (k == "display")
+                run.display = true;
+            else if (k == "wait")
+                run.wait = true;
+            else if (k == "print")
+                run.print = true;
+            else if (k == "savebkg")
+                run.saveAsBackground = true;
+            else if (k == "autocal") {
+                run.energyReCal = true;
+                run.analyse = false;
+            } else if (k == "quauto") {
+                run.quantAutoCal = true;
+                run.display = true;
+            } else if (k == "enecal") {
+                run.energyCal = true;
+                run.analyse = false;
+            } else if (k == "shape") {
+                run.shapeCal = true;
+                run.analyse = false;
+            } else if (k == "effcal") {
+                run.efficiencyCal = true;
+                run.analyse = false;
+            } else if (k == "save")
+                run.save = true;
+            else if (k == "update") {
+                run.save = true;
+                run.update = true;
+            } else
+                Unknown(ws, t);
             continue;
         }
         const std::string& v = t.value;

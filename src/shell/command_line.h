@@ -16,7 +16,7 @@ struct CommandToken {
     std::string keyword;  // lower-cased, without prefix and "="
     std::string value;    // text after the first "=", as typed
     bool hasValue = false;
-    std::string text;     // the token as typed, without its prefix
+    std::string text;  // the token as typed, without its prefix
 };
 
 // Splits argv words into tokens. Words beginning with "/" or "--" start a

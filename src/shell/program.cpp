@@ -54,8 +54,7 @@ struct Markers {
 
 // Takes "activeflag.$$$", or learns that this computer already holds it.
 // Returns false when the user gives up.
-bool TakeActiveFlag(Workspace& ws, Markers& markers, const std::string& computer,
-                    bool unattended) {
+bool TakeActiveFlag(Workspace& ws, Markers& markers, const std::string& computer, bool unattended) {
     while (!markers.flag.Acquire(ws.workingDir / kActiveFlagName)) {
         std::string holder;
         if (const auto bytes = ReadWholeFile(ws.workingDir / kUserFileName)) {
@@ -65,8 +64,8 @@ bool TakeActiveFlag(Workspace& ws, Markers& markers, const std::string& computer
         if (!computer.empty() && ToLowerAscii(holder) == ToLowerAscii(computer)) return true;
         // Nobody can press OK in an unattended run: waiting would never end.
         const int answer =
-            ws.prompt.Ask("Computer " + holder + " is already using Corvalites", "Press Esc to Exit",
-                          kOkCancel, unattended ? kAnswerCancel : kAnswerOk);
+            ws.prompt.Ask("Computer " + holder + " is already using Corvalites",
+                          "Press Esc to Exit", kOkCancel, unattended ? kAnswerCancel : kAnswerOk);
         if (answer == kAnswerCancel) return false;
     }
     return true;
@@ -79,8 +78,8 @@ int StartUp(Workspace& ws, Markers& markers, bool unattended) {
                           kAnswerNo))
         return 0;
     if (!ProveWriteAccess(ws.workingDir, "templib.$$$")) {
-        ws.prompt.Tell("Could not create temporary file", "The working Directory must have write access",
-                       kOk | kIconError);
+        ws.prompt.Tell("Could not create temporary file",
+                       "The working Directory must have write access", kOk | kIconError);
         return 0;
     }
     const std::string computer = ComputerName();
@@ -92,8 +91,9 @@ int StartUp(Workspace& ws, Markers& markers, bool unattended) {
     }
     const auto libraries = FindFile(ws.programDir / "Libraries");
     if (!libraries || !DirectoryExists(*libraries)) {
-        ws.prompt.Tell("Could not find Library Directory:- " + (ws.programDir / "Libraries").string(),
-                       {}, kOk | kIconError);
+        ws.prompt.Tell(
+            "Could not find Library Directory:- " + (ws.programDir / "Libraries").string(), {},
+            kOk | kIconError);
         return 0;
     }
     return 1;
@@ -150,8 +150,9 @@ int RunCorvalites(const std::vector<std::string>& words) {
         return 0;
     }
     if (!ws.run.automated) {
-        ws.prompt.Tell("The desktop window is not part of this version: use /batch /file=PATH "
-                       "for an automated analysis");
+        ws.prompt.Tell(
+            "The desktop window is not part of this version: use /batch /file=PATH "
+            "for an automated analysis");
         SaveDefaults(ws);
         return 0;
     }

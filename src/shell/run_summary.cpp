@@ -44,16 +44,17 @@ std::string DescribeRun(const Workspace& ws) {
         out += Line("Live time", Printf("%.1f s", info.LiveTime) + ", true time " +
                                      Printf("%.1f s", info.TrueTime) + ", dead time " +
                                      std::to_string(ws.deadTimePercent) + " %");
-        out += Line("Channels", std::to_string(info.NumChannels) + ", total counts " +
-                                    Printf("%.0f", total));
-        out += Line("Detector", std::to_string(info.DetNum) + ", geometry " +
-                                    std::to_string(info.GeomNum));
+        out += Line("Channels",
+                    std::to_string(info.NumChannels) + ", total counts " + Printf("%.0f", total));
+        out += Line("Detector",
+                    std::to_string(info.DetNum) + ", geometry " + std::to_string(info.GeomNum));
         if (ws.run.save)
-            out += Line("Saved", s.savedPath.empty() ? std::string("not saved")
-                                                     : s.savedPath.string());
+            out += Line("Saved",
+                        s.savedPath.empty() ? std::string("not saved") : s.savedPath.string());
         if (ws.run.analyse)
-            out += Line("Analysis", "peak search, fitting and nuclide analysis are not part "
-                                    "of this version");
+            out += Line("Analysis",
+                        "peak search, fitting and nuclide analysis are not part "
+                        "of this version");
     }
     out += Line("Result", ws.runResult ? "success (exit code 1)" : "failed (exit code 0)");
     return out;

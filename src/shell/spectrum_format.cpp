@@ -16,12 +16,23 @@ struct ExtensionRow {
 
 // In table order: the first row whose extension matches decides.
 constexpr std::array<ExtensionRow, 17> kExtensions{{
-    {"dat", kFormatNative},       {"spc", kFormatSpectran},   {"mca", kFormatS100},
-    {"chn", kFormatChn},          {"spc", kFormatOrtecSpc},   {"txt", kFormatText},
-    {"cnf", kFormatGenieCnf},     {"s0", kFormatAptec},       {"spm", kFormatNucleusPca2},
-    {"ans", kFormatQuantum},      {"dat", kFormatLabEquipment}, {"spc", kFormatFieldspec},
-    {"spe", kFormatExploranium},  {"spt", kFormatPca3},       {"spe", kFormatSampo90},
-    {"iec", kFormatIec1455},      {"spc", kFormatAspect},
+    {"dat", kFormatNative},
+    {"spc", kFormatSpectran},
+    {"mca", kFormatS100},
+    {"chn", kFormatChn},
+    {"spc", kFormatOrtecSpc},
+    {"txt", kFormatText},
+    {"cnf", kFormatGenieCnf},
+    {"s0", kFormatAptec},
+    {"spm", kFormatNucleusPca2},
+    {"ans", kFormatQuantum},
+    {"dat", kFormatLabEquipment},
+    {"spc", kFormatFieldspec},
+    {"spe", kFormatExploranium},
+    {"spt", kFormatPca3},
+    {"spe", kFormatSampo90},
+    {"iec", kFormatIec1455},
+    {"spc", kFormatAspect},
 }};
 
 // Ortec SPC files start with the 16-bit words 1 and then 1 or 5.
@@ -60,7 +71,8 @@ int FormatFromExtension(Workspace& ws, const std::filesystem::path& path, bool t
     }
     const std::string lower = ToLowerAscii(extension);
     if (lower == "spc")
-        ws.spectrum.format = LooksLikeOrtecSpc(path) ? int{kFormatOrtecSpc} : int{ws.params.DefaultFormat};
+        ws.spectrum.format =
+            LooksLikeOrtecSpc(path) ? int{kFormatOrtecSpc} : int{ws.params.DefaultFormat};
     else if (lower == "spe")
         ws.spectrum.format = ws.params.DefaultFormat;
     else

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/file_io.h"
-#include "shell/parameters/plain_names.h"
 #include "shell/parameters/defaults_file.h"
+#include "shell/parameters/plain_names.h"
 #include "shell/workspace.h"
 #include "spectrum/spectrum_file.h"
 
@@ -42,8 +42,7 @@ bool SwitchDetectorDefaults(Workspace& ws, bool* finished) {
         const auto path = DefaultsFilePath(ws, ws.params.AppName.str(), det);
         if (!FindFile(path)) return false;
         yes = ws.prompt.AskYes("Open Default Parameter file number " + std::to_string(det),
-                               "This Spectrum is from Detector " + std::to_string(det),
-                               kAnswerYes);
+                               "This Spectrum is from Detector " + std::to_string(det), kAnswerYes);
     } else {
         s.info.DetNum = ws.params.DetectorNumber;
         return false;

@@ -22,7 +22,7 @@ TEST(SplitCommandLine, SeparatesKeywordsValuesAndBarePaths) {
     EXPECT_FALSE(tokens[0].hasValue);
     EXPECT_EQ(tokens[1].keyword, "file");
     EXPECT_EQ(tokens[1].value, "/Data/My Sample.DAT");  // kept as typed, words rejoined
-    EXPECT_EQ(tokens[2].keyword, "wait");              // trailing blanks removed
+    EXPECT_EQ(tokens[2].keyword, "wait");               // trailing blanks removed
     EXPECT_TRUE(bare.empty());
 
     tokens = SplitCommandLine({"/home/lab/spectra/a.chn"}, &bare);
@@ -100,7 +100,8 @@ TEST(ParseCommandLine, AutomatedRunWithoutFileStops) {
 TEST(ParseCommandLine, RelativeBarePathIsRefused) {
     testing::ShellFixture f;
     EXPECT_EQ(ParseCommandLine(f.ws, {"a.chn"}), 0);
-    EXPECT_TRUE(f.prompt.Saw("All Command line parameters should be preceded by the character:- /"));
+    EXPECT_TRUE(
+        f.prompt.Saw("All Command line parameters should be preceded by the character:- /"));
 }
 
 TEST(ParseCommandLine, EmptyLineGoesOn) {

@@ -112,11 +112,10 @@ TEST(Program, MissingLibraryDirectoryEndsTheStart) {
 
 TEST(Program, SecondCopyHandsItsCommandLineToTheWaitingCopy) {
     WorkingDirectory w;
-    const pid_t first = testing::StartProgram(w.dir.path(), {"/batch", "/file=sample.dat", "/wait"},
-                                              "first");
-    ASSERT_TRUE(testing::WaitFor([&] {
-        return Slurp(w.dir / "first.out").find("Result") != std::string::npos;
-    }));
+    const pid_t first =
+        testing::StartProgram(w.dir.path(), {"/batch", "/file=sample.dat", "/wait"}, "first");
+    ASSERT_TRUE(testing::WaitFor(
+        [&] { return Slurp(w.dir / "first.out").find("Result") != std::string::npos; }));
 
     // A failing hand-over returns its failure; the waiting copy stays.
     EXPECT_EQ(w.Run({"/batch", "/file=missing.dat", "/wait"}, "second"), 0);
@@ -131,11 +130,10 @@ TEST(Program, SecondCopyHandsItsCommandLineToTheWaitingCopy) {
 
 TEST(Program, WaitingCopyEndsOnTermination) {
     WorkingDirectory w;
-    const pid_t first = testing::StartProgram(w.dir.path(), {"/batch", "/file=sample.dat", "/wait"},
-                                              "first");
-    ASSERT_TRUE(testing::WaitFor([&] {
-        return Slurp(w.dir / "first.out").find("Result") != std::string::npos;
-    }));
+    const pid_t first =
+        testing::StartProgram(w.dir.path(), {"/batch", "/file=sample.dat", "/wait"}, "first");
+    ASSERT_TRUE(testing::WaitFor(
+        [&] { return Slurp(w.dir / "first.out").find("Result") != std::string::npos; }));
     ::kill(first, SIGTERM);
     EXPECT_EQ(testing::WaitProgram(first), 1);
     EXPECT_FALSE(std::filesystem::exists(w.dir / "activeflag.$$$"));

@@ -38,7 +38,7 @@ TEST(OpenSpectrum, OpensANativeFileAndPreparesIt) {
     EXPECT_EQ(f.ws.spectrum.counts[5], 105.0);
     EXPECT_FLOAT_EQ(info.SampleWht, 200.0f);  // size x dry/wet ratio for weight units
     EXPECT_EQ(info.WeightUnits.str(), "gram");
-    EXPECT_EQ(info.IrradDate, info.SampleDate);  // no irradiation date: the sample date
+    EXPECT_EQ(info.IrradDate, info.SampleDate);       // no irradiation date: the sample date
     EXPECT_EQ(f.ws.params.LODLib.str(), "Soil.lib");  // library named by the sample type
     EXPECT_EQ(f.ws.params.DisplayName.str(), "sample.dat");
     EXPECT_EQ(f.ws.deadTimePercent, 1);  // (3650 - 3600) x 100 / 3650, truncated

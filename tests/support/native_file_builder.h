@@ -46,8 +46,10 @@ struct NativeFileBuilder {
         bytes.resize(start + counts.size() * (floats ? 4 : 2), 0);
         ByteWriter w(bytes);
         for (std::size_t c = 0; c < counts.size(); ++c) {
-            if (floats) w.f32(start + 4 * c, static_cast<float>(counts[c]));
-            else w.u16(start + 2 * c, static_cast<std::uint16_t>(counts[c]));
+            if (floats)
+                w.f32(start + 4 * c, static_cast<float>(counts[c]));
+            else
+                w.u16(start + 2 * c, static_cast<std::uint16_t>(counts[c]));
         }
         return bytes;
     }

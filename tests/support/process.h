@@ -14,12 +14,14 @@
 
 namespace corvalites::testing {
 
-inline std::filesystem::path ProgramPath() { return CORVALITES_PROGRAM; }
+inline std::filesystem::path ProgramPath() {
+    return CORVALITES_PROGRAM;
+}
 
 // Starts the program in `workDir` with `args`; its standard output and error
 // go to files in `workDir` named after `tag`. Returns the child's pid.
-inline pid_t StartProgram(const std::filesystem::path& workDir, const std::vector<std::string>& args,
-                          const std::string& tag) {
+inline pid_t StartProgram(const std::filesystem::path& workDir,
+                          const std::vector<std::string>& args, const std::string& tag) {
     const std::string program = ProgramPath().string();
     const std::string out = (workDir / (tag + ".out")).string();
     const std::string err = (workDir / (tag + ".err")).string();

@@ -24,15 +24,15 @@ namespace {
 // Net peak counts of a dried soil counted for an hour on a 40 % germanium
 // detector: the uranium and thorium series, potassium and fallout caesium.
 const std::vector<tools::SyntheticPeak> kSoilPeaks = {
-    {186.2, 500},   {238.6, 3500}, {242.0, 700},  {295.2, 1800}, {338.3, 450},
-    {351.9, 3000},  {477.6, 400},  {511.0, 300},  {583.2, 800},  {609.3, 2800},
-    {661.7, 2500},  {911.2, 900},  {969.0, 500},  {1120.3, 700}, {1460.8, 4000},
-    {1764.5, 600},  {2614.5, 300},
+    {186.2, 500}, {238.6, 3500}, {242.0, 700},   {295.2, 1800}, {338.3, 450},  {351.9, 3000},
+    {477.6, 400}, {511.0, 300},  {583.2, 800},   {609.3, 2800}, {661.7, 2500}, {911.2, 900},
+    {969.0, 500}, {1120.3, 700}, {1460.8, 4000}, {1764.5, 600}, {2614.5, 300},
 };
 
 void FillSoilSpectrum(Workspace& ws) {
     const tools::SyntheticDetector detector;
-    const auto counts = tools::CountedSpectrum(tools::ExpectedCounts(detector, kSoilPeaks), 20240312);
+    const auto counts =
+        tools::CountedSpectrum(tools::ExpectedCounts(detector, kSoilPeaks), 20240312);
     SpectrumRecord& s = ws.spectrum;
     std::copy(counts.begin(), counts.end(), s.counts.begin());
 
@@ -64,7 +64,8 @@ void FillSoilSpectrum(Workspace& ws) {
 
     DetectorCalibration& cal = s.calibration;
     cal.energyTerms = 2.0f;
-    cal.energyCoeff = {static_cast<float>(detector.offset), static_cast<float>(detector.gain), 0.0f};
+    cal.energyCoeff = {static_cast<float>(detector.offset), static_cast<float>(detector.gain),
+                       0.0f};
     cal.energyDate = {1, 2, 2024};
     cal.energyTime = {14, 0};
 

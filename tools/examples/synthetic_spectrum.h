@@ -9,14 +9,14 @@
 namespace corvalites::tools {
 
 struct SyntheticPeak {
-    double energy;    // keV
-    double counts;    // expected net counts in the peak
+    double energy;  // keV
+    double counts;  // expected net counts in the peak
 };
 
 struct SyntheticDetector {
     int channels = 8192;
-    double offset = 0.2;   // keV at channel 0
-    double gain = 0.366;   // keV per channel
+    double offset = 0.2;  // keV at channel 0
+    double gain = 0.366;  // keV per channel
     // FWHM(E) = sqrt(noise^2 + fano * E), keV: about 1.9 keV at 1332 keV.
     double noise = 0.9;
     double fano = 0.0021;
