@@ -1,5 +1,6 @@
 #include "platform/drive_type.h"
 
+#include <sys/stat.h>
 #include <sys/vfs.h>
 
 #include <string>
@@ -22,6 +23,18 @@ constexpr unsigned long kCeph = 0x00C36400;
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The path itself or its nearest existing ancestor; empty when none.
+fs::path NearestExisting(const fs::path& path) {
+    std::error_code ec;
+    fs::path probe = fs::absolute(path, ec);
+    if (ec) return {};
+    while (!fs::exists(probe, ec)) {
+        if (!probe.has_parent_path() || probe.parent_path() == probe) return {};
+        probe = probe.parent_path();
+    }
+    return probe;
 }
 
 }  // namespace
@@ -55,6 +68,16 @@ DriveType DriveTypeOf(const fs::path& path) {
     if (StartsWith(canonical, "/media/") || StartsWith(canonical, "/run/media/"))
         return DriveType::Removable;
     return DriveType::Fixed;
+}
+
+bool OnSameDrive(const fs::path& a, const fs::path& b) {
+    const fs::path pa = NearestExisting(a);
+    const fs::path pb = NearestExisting(b);
+    struct stat sa {};
+    struct stat sb {};
+    if (pa.empty() || pb.empty() || ::stat(pa.c_str(), &sa) != 0 || ::stat(pb.c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev;
 }
 
 }  // namespace corvalites

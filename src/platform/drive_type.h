@@ -13,4 +13,9 @@ enum class DriveType { Unknown, Removable, Fixed, Remote };
 // existing ancestor, so it works for a directory that is yet to be created.
 DriveType DriveTypeOf(const std::filesystem::path& path);
 
+// True when both paths lie on the same file system (the "same drive" of a
+// Windows path), judged by their nearest existing ancestors. False when either
+// cannot be examined.
+bool OnSameDrive(const std::filesystem::path& a, const std::filesystem::path& b);
+
 }  // namespace corvalites

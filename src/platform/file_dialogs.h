@@ -15,6 +15,13 @@ class FileDialogs {
     virtual std::optional<std::filesystem::path> ChooseSaveFile(
         const std::string& title, const std::string& filter, const std::filesystem::path& startDir,
         const std::string& suggestedName) = 0;
+    // An existing file to open; nullopt when cancelled. Choosers that cannot
+    // open files treat it as cancelled.
+    virtual std::optional<std::filesystem::path> ChooseOpenFile(
+        const std::string& /*title*/, const std::string& /*filter*/,
+        const std::filesystem::path& /*startDir*/, const std::string& /*initialName*/) {
+        return std::nullopt;
+    }
 };
 
 }  // namespace corvalites

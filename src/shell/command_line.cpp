@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "nuclides/library_load.h"
 #include "platform/file_io.h"
 #include "shell/parameters/defaults_file.h"
 #include "shell/parameters/plain_names.h"
@@ -240,9 +241,10 @@ int ParseCommandLine(Workspace& ws, const std::vector<std::string>& words) {
                 ws.params.CalcLOD = 1;
             }
         } else if (k == "lib") {
-            // The library itself is loaded by the nuclide library subsystem
-            // when it joins; until then only the name is taken.
-            if (LibraryExists(ws, v) && v.size() < 32) ws.params.AnalysisLib.set(v);
+            // The library is loaded at once; one that cannot be read leaves
+            // the previous library and its name in place.
+            if (LibraryExists(ws, v) && v.size() < 32 && LoadAnalysisLibrary(ws, v))
+                ws.params.AnalysisLib.set(v);
         } else if (k == "dbase") {
             if (!ApplyDatabase(ws, v)) return 0;
         } else {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "calibration/calibration_file.h"
+#include "nuclides/library_load.h"
 #include "platform/file_io.h"
 #include "shell/parameters/defaults_file.h"
 #include "shell/parameters/plain_names.h"
@@ -58,6 +60,13 @@ bool SwitchDetectorDefaults(Workspace& ws, bool* finished) {
     return false;
 }
 
+// An automated analysis without a calibration step needs the detector's
+// calibration; calibration runs may be creating it.
+bool AnalysesUnattended(const RunOptions& run) {
+    return run.automated && run.analyse && !run.energyReCal && !run.energyCal && !run.shapeCal &&
+           !run.efficiencyCal;
+}
+
 // Libraries named by the sample: the peak search library from the location
 // code, the analysis library from the geometry description.
 void SetLibrariesFromSample(Workspace& ws) {
@@ -78,8 +87,10 @@ void SetLibrariesFromSample(Workspace& ws) {
         std::string name = geometry + ".LIB";
         if (info.DetNum > 0) name = "G" + std::to_string(info.DetNum) + "_" + name;
         if (IsPlainFileName(name) && FindFile(ws.librariesDir() / name)) {
-            // Loading the library joins here with the nuclide libraries.
-            ws.params.AnalysisLib.set(name);
+            // Loaded when it is not the library in memory already; one that
+            // cannot be read leaves the previous library and its name.
+            if (name == ws.library.name || LoadAnalysisLibrary(ws, name))
+                ws.params.AnalysisLib.set(name);
         } else {
             ws.prompt.Tell("Error opening " + (ws.librariesDir() / name).string());
         }
@@ -134,9 +145,13 @@ int OpenSpectrum(Workspace& ws, bool interactive) {
     if (s.info.DetectorFile == 0) {
         // With background subtraction on, the background file named by the
         // calibration record is loaded here once background files join.
-    } else {
-        // The calibration of detector file DetectorFile for DefaultGeometry is
-        // loaded here once detector calibration files join.
+    } else if (!LoadDetectorCalibration(ws, s.info.DetectorFile, ws.params.DefaultGeometry, true) &&
+               AnalysesUnattended(ws.run)) {
+        // Nobody is there to notice the warning: results without the
+        // calibration would be reported as a success.
+        s.present = false;
+        FinishOpen(ws, 0, interactive);
+        return 0;
     }
 
     SaveDefaults(ws);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "calibration/calibration_state.h"
+#include "nuclides/nuclide_library.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_prompt.h"
 #include "platform/password_dialog.h"
@@ -60,7 +62,35 @@ struct Workspace {
     bool privileged = false;
 
     SpectrumRecord spectrum;
+
+    // Calibration: the current record is spectrum.calibration with
+    // spectrum.efficiencyPoints (the interpolated-efficiency switch is
+    // spectrum.efficiencyPointsInUse). calibrationModified is the
+    // calibration-not-saved state: set by every calibration that changes the
+    // record, asked about before the spectrum is replaced or the program ends,
+    // cleared by a save. The rest (what was loaded, the modified flags, the
+    // pulser gain hook, the working points) is in calibrationState.
     bool calibrationModified = false;
+    CalibrationState calibrationState;
+
+    // Carried by foreign spectrum files (spectrum/readers): the analyser's
+    // detector description, printed by the report keyword DETD, and the
+    // counting-geometry correction table an Ortec SPC file may hold (energy
+    // keV, factor; up to 100 points). The table stays across spectra while
+    // params.geomCorrMarker is -1 (a correction file was chosen).
+    std::string foreignDetectorDescription;
+    struct GeometryCorrectionTable {
+        int count = 0;
+        std::array<float, 100> energy{};
+        std::array<float, 100> factor{};
+    } geometryCorrection;
+
+    // Nuclide libraries: the analysis library in memory (loaded from
+    // params.AnalysisLib by LoadAnalysisLibrary, library.name says which),
+    // with its modified flag and the editor's staging record. The peak search
+    // and limit-of-detection libraries are read from their files as needed
+    // (LibraryReader).
+    NuclideLibrary library;
 
     // Directories spectra are currently opened from and saved to: native
     // spectra and the other formats.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "spectrum/readers/readers.h"
 #include "spectrum/spectrum_file.h"
 #include "spectrum/spectrum_record.h"
 
@@ -9,7 +10,7 @@ namespace corvalites {
 namespace {
 
 constexpr std::array<const char*, kFormatFromMca + 1> kFormatNames = {
-    "Spectral data",  // native ".dat"
+    "Corvalites",  // the native spectral data file
     "Canberra Spectran",
     "Canberra S100",
     "Ortec CHN",
@@ -29,12 +30,21 @@ constexpr std::array<const char*, kFormatFromMca + 1> kFormatNames = {
     "MCA",  // acquired from an analyser
 };
 
+// In format order; spectra acquired from an MCA are not read from a file.
+constexpr std::array<SpectrumReader, kFormatFromMca> kReaders = {
+    &ReadNativeSpectrum,      &ReadSpectranSpectrum,     &ReadS100Spectrum,
+    &ReadChnSpectrum,         &ReadOrtecSpcSpectrum,     &ReadTextSpectrum,
+    &ReadGenieCnfSpectrum,    &ReadAptecSpectrum,        &ReadNucleusPca2Spectrum,
+    &ReadQuantumSpectrum,     &ReadLabEquipmentSpectrum, &ReadFieldspecSpectrum,
+    &ReadExploraniumSpectrum, &ReadPca3Spectrum,         &ReadSampo90Spectrum,
+    &ReadIec1455Spectrum,     &ReadAspectSpectrum,
+};
+
 }  // namespace
 
 SpectrumReader ReaderFor(int format) {
-    // The foreign readers join in their own folder; until then ReadSpectrumFile
-    // tells the user that the format cannot be read.
-    return format == kFormatNative ? &ReadNativeSpectrum : nullptr;
+    if (format < 0 || format >= static_cast<int>(kReaders.size())) return nullptr;
+    return kReaders[format];
 }
 
 const char* FormatName(int format) {

@@ -74,10 +74,10 @@ TEST_F(ReadFrame, MissingFileAndUnreadableFormatTellTheUser) {
     EXPECT_TRUE(prompt.Saw("Could not open - " + (dir / "none.dat").string()));
 
     const auto path = File("b.dat", 256, 1.0, 1.0f);
-    ws.spectrum.format = kFormatChn;
+    ws.spectrum.format = kFormatFromMca;  // acquired spectra have no file reader
     prompt.Clear();
     EXPECT_EQ(ReadSpectrumFile(ws, path), 0);
-    EXPECT_TRUE(prompt.Saw("Reading of Ortec CHN files is not available in this version"));
+    EXPECT_TRUE(prompt.Saw("Reading of MCA files is not available in this version"));
 }
 
 TEST_F(ReadFrame, ReaderFailureNamesTheFile) {

@@ -1,6 +1,8 @@
 // Writes the example working directory: the shipped defaults, an (empty)
-// LIBRARIES folder and a soil spectrum with the natural and fallout peaks an
-// environmental laboratory sees every day.
+// LIBRARIES folder, the calibration file of detector 1 ("Det_01.cal" with its
+// efficiency points "Det_01.efp") and a soil spectrum with the natural and
+// fallout peaks an environmental laboratory sees every day, carrying the same
+// calibration.
 //
 //   make_examples OUTPUT_DIR
 
@@ -8,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "calibration/calibration_file.h"
+#include "examples/example_calibration.h"
 #include "examples/synthetic_spectrum.h"
 #include "platform/message_prompt.h"
 #include "platform/status_line.h"
@@ -29,7 +33,7 @@ const std::vector<tools::SyntheticPeak> kSoilPeaks = {
     {969.0, 500}, {1120.3, 700}, {1460.8, 4000}, {1764.5, 600}, {2614.5, 300},
 };
 
-void FillSoilSpectrum(Workspace& ws) {
+void FillSoilSpectrum(Workspace& ws, const tools::ExampleCalibration& calibration) {
     const tools::SyntheticDetector detector;
     const auto counts =
         tools::CountedSpectrum(tools::ExpectedCounts(detector, kSoilPeaks), 20240312);
@@ -62,16 +66,29 @@ void FillSoilSpectrum(Workspace& ws) {
     info.SamID.set("S-2024-017");
     info.SamType.set("Soil");
 
-    DetectorCalibration& cal = s.calibration;
-    cal.energyTerms = 2.0f;
-    cal.energyCoeff = {static_cast<float>(detector.offset), static_cast<float>(detector.gain),
-                       0.0f};
-    cal.energyDate = {1, 2, 2024};
-    cal.energyTime = {14, 0};
+    // A native spectrum uses its own calibration record.
+    s.calibration = calibration.record;
+    s.efficiencyPoints = calibration.points;
 
     s.fileName = "SOIL0001.dat";
     s.format = kFormatNative;
     s.present = true;
+}
+
+// "Det_01.cal" and "Det_01.efp" in the calibration directory, written by the
+// program's own save as after a complete calibration of geometry 1.
+bool WriteDetectorCalibration(Workspace& ws, const tools::ExampleCalibration& calibration) {
+    SpectrumRecord& s = ws.spectrum;
+    s.calibration = calibration.record;
+    s.efficiencyPoints = calibration.points;
+    s.info.DetectorFile = 1;
+    s.info.GeomNum = 1;
+    NoteCalibrationChanged(ws, CalibrationBlock::Energy);
+    NoteCalibrationChanged(ws, CalibrationBlock::Shape);
+    NoteCalibrationChanged(ws, CalibrationBlock::Efficiency);
+    const bool saved = SaveDetectorCalibration(ws, false) == 1;
+    s = SpectrumRecord{};
+    return saved;
 }
 
 }  // namespace
@@ -84,8 +101,14 @@ int main(int argc, char** argv) {
     const fs::path out = argv[1];
     fs::create_directories(out / "DefaultFiles");
     fs::create_directories(out / "LIBRARIES");
-    std::ofstream(out / "LIBRARIES" / "README.txt")
-        << "Nuclide libraries (.lib) and peak search libraries live in this folder.\r\n";
+    std::ofstream(out / "LIBRARIES" / "README.txt", std::ios::binary)
+        << "Nuclide libraries of this working directory.\r\n\r\n"
+           "Environmental.lib      analysis library (environmental and radiochemistry work)\r\n"
+           "EnvSearch.lib          peak search library\r\n"
+           "EnvLOD.lib             limit of detection library\r\n"
+           "Sum Peaks Library.txt  cascade summing library\r\n\r\n"
+           "Decay data: LNHB/DDEP, Nucleide-LARA; BIPM Monographie-5. The libraries are made\r\n"
+           "by tools/libraries/make_libraries from tools/libraries/nuclide_sources.csv.\r\n";
 
     AutomatedPrompt prompt("");
     LoggingStatusLine status(false);
@@ -97,7 +120,11 @@ int main(int argc, char** argv) {
     ws.params = ShippedDefaults();
     if (!SaveDefaults(ws)) return 1;
 
-    FillSoilSpectrum(ws);
+    tools::ExampleCalibration calibration;
+    if (!tools::MakeExampleCalibration(tools::SyntheticDetector(), calibration)) return 1;
+    if (!WriteDetectorCalibration(ws, calibration)) return 1;
+
+    FillSoilSpectrum(ws, calibration);
     ws.params.SpectrumNumber = 0;  // keep the file's own name
     if (!WriteSpectrumFile(ws, false, false, true)) return 1;
     std::printf("Example working directory written to %s\n", out.c_str());

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "calibration/calibration_file.h"
+#include "nuclides/library_load.h"
 #include "platform/file_io.h"
 #include "shell/parameters/defaults_corrections.h"
 #include "shell/parameters/defaults_file.h"
@@ -176,14 +178,19 @@ int LoadDefaults(Workspace& ws, int detector) {
     SetRunValues(ws);
     // "COLOUR.INF" (52 bytes of display colours) is read here for detector 0
     // once the spectrum display keeps its colours in the workspace.
-    // LoadLibrary(ws, AnalysisLib) joins here with the nuclide libraries: for
-    // detector 0, or when AnalysisLib differs from the library loaded.
+    // The analysis library follows the parameters: loaded at start-up, and
+    // when these defaults name another one than the library in memory.
+    const std::string analysisLib = ws.params.AnalysisLib.str();
+    if (!analysisLib.empty() && (detector == 0 || analysisLib != ws.library.name))
+        LoadAnalysisLibrary(ws, analysisLib);
     // The Access database test (UpdateDatabase and AccessDatabase on, and
     // detector 0 or a changed DatabaseName) joins here with the results
     // database.
-    // LoadDetectorCalibration(DefaultDetFile, DefaultGeometry) joins here with
-    // the calibration file: when the calibration is not modified, the spectrum
-    // is foreign and DefaultDetFile is above 0 and changed in this load.
+    // A foreign spectrum follows the calibration file of the new defaults,
+    // unless that would discard a calibration not yet saved.
+    if (!ws.calibrationModified && ws.spectrum.format > kFormatNative &&
+        ws.params.DefaultDetFile > 0 && ws.params.DefaultDetFile != before.DefaultDetFile)
+        LoadDetectorCalibration(ws, ws.params.DefaultDetFile, ws.params.DefaultGeometry, true);
     SetCurrentSpectraDirectories(ws);
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "calibration/calibration_file.h"
 #include "platform/file_io.h"
 #include "shell/parameters/plain_names.h"
 #include "shell/workspace.h"
@@ -68,8 +69,7 @@ int SetParameterFileNumber(Workspace& ws, int number) {
     if (p.DefaultDetFile > 0) {
         p.DefaultDetFile = static_cast<std::int16_t>(number);
         ws.spectrum.info.DetNum = static_cast<std::int16_t>(number);
-        // LoadDetectorCalibration(number, DefaultGeometry) joins here with the
-        // calibration file.
+        LoadDetectorCalibration(ws, number, p.DefaultGeometry, true);
     }
     return 1;
 }

@@ -19,7 +19,11 @@ AnalysisParameters ShippedDefaults() {
     p.SearchStop = 16383.0f;
     p.SearchDiscrim = 3.5f;  // significance above 3.5: few false peaks, weak peaks still found
     p.SearchSmooth = 1.8f;   // middle of the usual 1.2-2.5 filter width
-    p.UseLibSearch = 0;      // needs a peak search library chosen for the samples
+    // The shipped peak search library is named, but the library-driven search
+    // stays off: it inserts a peak at every library energy, which suits
+    // low-level work once the user has chosen its nuclides.
+    p.UseLibSearch = 0;
+    p.PeakSearchLib.set("EnvSearch.lib");
     p.UnconditionalLibPeaks = 0;
 
     // Peak fitting.
@@ -55,11 +59,11 @@ AnalysisParameters ShippedDefaults() {
     p.ActUnits.setUnterminated("Bq");
     p.DryWetRatio = 1.0f;      // samples are measured as received
     p.DefSampleUncert = 0.0f;  // no sampling uncertainty unless the user gives one
-    p.AnalysisLib.set("analysis.lib");
+    p.AnalysisLib.set("Environmental.lib");  // the shipped environmental library
 
     // Limits of detection: Currie's detection limit at 95 % one-sided.
     p.CalcLOD = 1;
-    p.LODLib.set("analysis.lib");
+    p.LODLib.set("EnvLOD.lib");  // the principal line of each nuclide to report limits for
     p.LODType = kMinimumDetectableActivity;
     p.LODSigma = 1.645f;
     p.LODForFound = 0;

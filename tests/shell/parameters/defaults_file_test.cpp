@@ -45,6 +45,9 @@ TEST_F(DefaultsFileTest, LoadAndSaveGiveBackTheFileByteForByte) {
     pw.manager = *NewPasswordField("boss");
     const auto original = DefaultsFileBytes(p, pw);
     Write("Normal.000", original);
+    // The load reads the analysis library it names: an empty one is there.
+    WriteBytes(f.ws.librariesDir() / p.AnalysisLib.str(),
+               {'F', 'F', 'F', 'F', 'F', 'F', 'F', 'D', 9, 9, 0, 'F', 'F', 'F', 'F', 'D'});
 
     ASSERT_EQ(LoadDefaults(f.ws, 0), 1);
     EXPECT_TRUE(f.prompt.prompts().empty());

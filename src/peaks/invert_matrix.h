@@ -1,0 +1,31 @@
+#pragma once
+// The one linear solver of the system: Gauss-Jordan inversion with partial
+// pivoting of a normal matrix of at most 80 x 80, used by region fitting, the
+// calibration fits and the activity calculation. Each user owns its work
+// arrays, so a solve in the middle of another fit disturbs nothing.
+
+#include <array>
+
+namespace corvalites {
+
+inline constexpr int kMaxSolverSize = 80;
+
+struct SolverWork {
+    using Row = std::array<double, kMaxSolverSize>;
+    std::array<Row, kMaxSolverSize> normal{};   // A; reduced to a diagonal by the inversion
+    std::array<Row, kMaxSolverSize> inverse{};  // the identity before, A^-1 after
+    Row rhs{};                                  // b
+    Row solution{};                             // x = A^-1 b
+
+    // Zeroes A and b over n x n and sets the inverse to the identity.
+    void Reset(int n);
+};
+
+// Inverts work.normal (n x n) into work.inverse and sets work.solution to
+// inverse x rhs. The caller sets the inverse to the identity first (Reset).
+// Returns false, leaving the solution untouched, for n outside 1-80, a
+// singular or nearly singular matrix (a pivot that is tiny compared with its
+// column's original scale) or values that are not finite.
+bool InvertMatrix(SolverWork& work, int n);
+
+}  // namespace corvalites

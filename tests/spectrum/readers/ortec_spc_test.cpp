@@ -1,0 +1,128 @@
+// Ortec SPC: record pointers, the sample record, calibration records,
+// efficiency pairs grouping and the geometry correction factors.
+
+#include "image_builders.h"
+#include "platform/file_io.h"
+#include "reader_fixture.h"
+
+namespace corvalites {
+namespace {
+
+using testing::PatternCount;
+using testing::SpcImage;
+using testing::SpcOptions;
+
+struct Spc : testing::ReaderTest {};
+
+TEST_F(Spc, ReadsRecordsThroughTheirPointers) {
+    ASSERT_EQ(Read(kFormatOrtecSpc, SpcImage()), 1024);
+    EXPECT_EQ(info().DetNum, 4);
+    EXPECT_EQ(info().TrueTime, 1210.5f);
+    EXPECT_EQ(info().LiveTime, 1200.0f);
+    EXPECT_EQ(info().CollectDate, (DateStamp{12, 3, 2024}));
+    EXPECT_EQ(info().CollectTime, (TimeStamp{10, 30}));
+    EXPECT_EQ(info().Title.str(), "Water sample");
+    EXPECT_EQ(info().User.str(), "J. Doe");
+    EXPECT_EQ(ws.foreignDetectorDescription, "GEM-40 coaxial");
+    EXPECT_EQ(ws.spectrum.counts[999], PatternCount(999));
+    // The analysis record: size over the unit divisor, units, sample date.
+    EXPECT_FLOAT_EQ(info().SampleSize, 2.5f);
+    EXPECT_EQ(info().QuantityUnits.str(), "Litre");
+    EXPECT_EQ(info().SizeUnits.str(), " ");
+    EXPECT_EQ(info().SampleDate, (DateStamp{1, 3, 2024}));
+    EXPECT_EQ(info().SampleTime, (TimeStamp{9, 15}));
+    // Calibration record, dated by the calibration dates record.
+    EXPECT_EQ(cal().energyTerms, 3.0f);
+    EXPECT_EQ(cal().energyCoeff, (std::array<float, 3>{0.2f, 0.25f, 2e-8f}));
+    EXPECT_EQ(cal().energyDate, (DateStamp{20, 2, 2024}));
+    EXPECT_EQ(cal().energyTime, (TimeStamp{8, 0}));
+    EXPECT_EQ(cal().widthType, 3.0f);
+    EXPECT_FLOAT_EQ(cal().widthCoeff[1], 0.001f / 0.25f / 2.355f);
+    EXPECT_EQ(cal().crossoverEnergy, 200.0f);
+    EXPECT_EQ(cal().lowCoeff[0], -4.0f);
+    EXPECT_EQ(cal().highCoeff[0], -5.0f);
+    EXPECT_EQ(cal().totalUncertainty, 3.5f);
+    EXPECT_TRUE(prompt.prompts().empty());
+}
+
+TEST_F(Spc, FloatCountsKeepFractions) {
+    SpcOptions o;
+    o.floats = true;
+    ASSERT_EQ(Read(kFormatOrtecSpc, SpcImage(o)), 1024);
+    EXPECT_EQ(ws.spectrum.counts[5], PatternCount(5) + 0.5);
+}
+
+TEST_F(Spc, EfficiencyPairsWithin1KevAreAveraged) {
+    ASSERT_EQ(Read(kFormatOrtecSpc, SpcImage()), 1024);
+    const auto& p = ws.spectrum.efficiencyPoints;
+    ASSERT_EQ(p.count, 2);
+    EXPECT_FLOAT_EQ(p.energy[0], 121.7f);
+    EXPECT_FLOAT_EQ(p.efficiency[0], 0.15f);
+    EXPECT_FLOAT_EQ(p.energy[1], 344.3f);
+    EXPECT_FLOAT_EQ(p.efficiency[1], 0.05f);
+    EXPECT_EQ(p.uncertainty[0], 0.0f);
+
+    // Exactly 1.0 keV apart is not "within": a new point.
+    SpcOptions o;
+    o.pairs = {{100.0f, 0.1f}, {101.0f, 0.2f}};
+    ASSERT_EQ(Read(kFormatOrtecSpc, SpcImage(o)), 1024);
+    EXPECT_EQ(ws.spectrum.efficiencyPoints.count, 2);
+
+    // At most 39 points; further distinct energies are dropped.
+    o.pairs.clear();
+    for (int i = 0; i < 45; ++i) o.pairs.emplace_back(100.0f + 10.0f * i, 0.01f);
+    ASSERT_EQ(Read(kFormatOrtecSpc, SpcImage(o)), 1024);
+    EXPECT_EQ(ws.spectrum.efficiencyPoints.count, 39);
+
+    ASSERT_EQ(Read(kFormatOrtecSpc, SpcImage(), 1), 1024);  // a detector file: none taken
+    EXPECT_EQ(ws.spectrum.efficiencyPoints.count, 0);
+}
+
+TEST_F(Spc, GeometryCorrectionFromRecordsOrFile) {
+    SpcOptions o;
+    o.geometryRecords = true;
+    ASSERT_EQ(Read(kFormatOrtecSpc, SpcImage(o)), 1024);
+    ASSERT_EQ(ws.geometryCorrection.count, 3);
+    EXPECT_EQ(ws.geometryCorrection.energy[2], 300.0f);
+    EXPECT_FLOAT_EQ(ws.geometryCorrection.factor[1], 1.1f);
+    EXPECT_EQ(cal().geometryDescription.str(), "Petri dish on endcap");
+
+    // A correction file chosen in the parameters keeps its table.
+    ws.geometryCorrection.count = 0;
+    ws.params.geomCorrMarker = -1;
+    ASSERT_EQ(Read(kFormatOrtecSpc, SpcImage(o)), 1024);
+    EXPECT_EQ(ws.geometryCorrection.count, 0);
+    ws.params.geomCorrMarker = 0;
+
+    o.geometryRecords = false;
+    o.geometryFile = "geom1.txt";
+    const std::string text = "Geometry factors\r\nE  x  y  f\r\n 59.5  0 0 1.20\r\n661.7 0 0 1.05\r\n";
+    testing::WriteBytes(dir / "geom1.txt", {text.begin(), text.end()});
+    ASSERT_EQ(Read(kFormatOrtecSpc, SpcImage(o)), 1024);
+    ASSERT_EQ(ws.geometryCorrection.count, 2);
+    EXPECT_FLOAT_EQ(ws.geometryCorrection.energy[1], 661.7f);
+    EXPECT_FLOAT_EQ(ws.geometryCorrection.factor[0], 1.2f);
+
+    o.geometryFile = "../escape.txt";  // names from files never leave the directory
+    ASSERT_EQ(Read(kFormatOrtecSpc, SpcImage(o)), 1024);
+    EXPECT_TRUE(prompt.Saw("Warning, could not open Geometry Correction file:- ../escape.txt"));
+}
+
+TEST_F(Spc, RealFileCarriesSampleAndCalibrationRecords) {
+    const auto path = testing::SharedData("formats/spc/8H4275_float.Spc");
+    if (!path) GTEST_SKIP() << "shared sample files not found";
+    ASSERT_EQ(Read(kFormatOrtecSpc, *ReadWholeFile(*path)), 8192);
+    EXPECT_EQ(info().DetNum, 1);
+    EXPECT_EQ(info().QuantityUnits.str(), "Bq.  ");
+    EXPECT_EQ(info().SampleSize, 1.0f);
+    EXPECT_EQ(info().SampleDate, (DateStamp{1, 5, 1981}));
+    EXPECT_EQ(info().SampleTime, (TimeStamp{12, 0}));
+    EXPECT_EQ(cal().energyDate, (DateStamp{20, 3, 1987}));
+    EXPECT_EQ(cal().energyTime, (TimeStamp{15, 1}));
+    EXPECT_EQ(ws.spectrum.efficiencyPoints.count, 17);
+    EXPECT_NEAR(ws.spectrum.efficiencyPoints.energy[0], 86.54, 0.01);
+    EXPECT_EQ(ws.foreignDetectorDescription.substr(0, 19), "EG&G ORTEC GEM PLUS");
+}
+
+}  // namespace
+}  // namespace corvalites
