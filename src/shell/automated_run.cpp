@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "peaks/peak_search.h"
 #include "shell/workspace.h"
 #include "spectrum/spectrum_file.h"
 
@@ -37,9 +38,14 @@ int FullAnalysis(Workspace& ws) {
         }
     }
 
-    // The peak search and the fitting driver run here once they join; then,
-    // unless aborted, either the background file is written or the
-    // quantitative analysis and its reports follow.
+    // The search fills the peak list; the fitting driver follows it here once
+    // it joins. Then, unless aborted, either the background file is written
+    // or the quantitative analysis and its reports follow.
+    if (!ws.stop.Requested() && !PeakSearch(ws)) {
+        ws.analysisRunning = false;
+        ws.status.Show("");
+        return 0;
+    }
     if (!ws.stop.Requested()) {
         if (ws.run.saveAsBackground) {
             result = Unavailable(ws, "Saving the analysed spectrum as background");

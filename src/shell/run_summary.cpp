@@ -51,10 +51,12 @@ std::string DescribeRun(const Workspace& ws) {
         if (ws.run.save)
             out += Line("Saved",
                         s.savedPath.empty() ? std::string("not saved") : s.savedPath.string());
-        if (ws.run.analyse)
+        if (ws.run.analyse) {
+            out += Line("Peaks", std::to_string(ws.peaks.count) + " found by the peak search");
             out += Line("Analysis",
-                        "peak search, fitting and nuclide analysis are not part "
+                        "peak fitting, nuclide analysis and reports are not part "
                         "of this version");
+        }
     }
     out += Line("Result", ws.runResult ? "success (exit code 1)" : "failed (exit code 0)");
     return out;

@@ -6,6 +6,8 @@
 
 #include "calibration/calibration_file.h"
 #include "nuclides/library_load.h"
+#include "peaks/peak_list.h"
+#include "peaks/peak_list_file.h"
 #include "platform/file_io.h"
 #include "shell/parameters/defaults_file.h"
 #include "shell/parameters/plain_names.h"
@@ -116,6 +118,8 @@ void DeletePreviousReports(Workspace& ws) {
 int OpenSpectrum(Workspace& ws, bool interactive) {
     SpectrumRecord& s = ws.spectrum;
     ws.status.Show("Reading Spectral data file");
+    // The peaks of the previous spectrum never outlive it.
+    ClearPeakList(ws);
 
     for (;;) {
         const int calibrationFile = s.format == kFormatNative ? 0 : ws.params.DefaultDetFile;
@@ -168,8 +172,9 @@ int OpenSpectrum(Workspace& ws, bool interactive) {
         FindFile(ws.librariesDir() / (sampleType + ".lib")))
         ws.params.LODLib.set(sampleType + ".lib");
 
-    // Outside automated runs the peak list of the last analysis of this file
-    // is restored here once the peak list joins.
+    // Outside automated runs the peaks of the last analysis of this file come
+    // back, so that it need not be searched and fitted again.
+    if (!ws.run.automated) LoadPeakList(ws);
 
     if (s.loadMode != LoadMode::Add) FinishOpen(ws, 1, interactive);
     return 1;

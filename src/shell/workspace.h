@@ -10,6 +10,8 @@
 
 #include "calibration/calibration_state.h"
 #include "nuclides/nuclide_library.h"
+#include "peaks/fit_region.h"
+#include "peaks/peak_list.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_prompt.h"
 #include "platform/password_dialog.h"
@@ -91,6 +93,15 @@ struct Workspace {
     // and limit-of-detection libraries are read from their files as needed
     // (LibraryReader).
     NuclideLibrary library;
+
+    // Peak analysis: the peak list of the current spectrum (cleared when a
+    // spectrum is opened, filled by the peak search, restored from "Peak
+    // data.bin") and the region being fitted. energyReCalibrating is set
+    // while an automatic energy re-calibration runs (and in the first pass of
+    // Quan with Auto-cal): the energy tolerance tol(E) is then wider.
+    PeakList peaks;
+    FitRegion region;
+    bool energyReCalibrating = false;
 
     // Directories spectra are currently opened from and saved to: native
     // spectra and the other formats.

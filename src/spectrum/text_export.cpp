@@ -75,9 +75,8 @@ int SaveTextSpectrum(Workspace& ws) {
         if (path.filename().string().find('.') == std::string::npos)
             path.replace_filename(path.filename().string() + ".txt");
         name = path.filename().string();
-        if (FileExists(path) &&
-            !ws.prompt.AskYes("Overwrite file " + path.string() + " ?", "The file already exists",
-                              kAnswerYes))
+        if (FileExists(path) && !ws.prompt.AskYes("Overwrite file " + path.string() + " ?",
+                                                  "The file already exists", kAnswerYes))
             continue;
         ws.status.Show("Saving Spectral data...");
         const std::string text = EncodeTextSpectrum(ws);

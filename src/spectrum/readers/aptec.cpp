@@ -43,8 +43,7 @@ void ReadCalibration(Workspace& ws, ByteReader& r) {
             cal.energyTime = ws.spectrum.info.CollectTime;
         }
         const float terms = static_cast<float>(std::clamp<int>(r.i16(296), 0, 3));
-        SetEnergyCalibration(cal, terms, r.f32(298), b, r.f32(306), cal.energyDate,
-                             cal.energyTime);
+        SetEnergyCalibration(cal, terms, r.f32(298), b, r.f32(306), cal.energyDate, cal.energyTime);
     }
     if (!FileCalibrationAllowed(ws)) return;
     const int shapeTerms = std::clamp<int>(r.i16(318), 0, 3);

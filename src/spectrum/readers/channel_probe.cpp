@@ -17,16 +17,26 @@ int ProbeChannelCount(int format, std::span<const std::uint8_t> file) {
             const bool known = info.DataType == kCountsUInt16 || info.DataType == kCountsFloat;
             return known ? info.NumChannels : 0;
         }
-        case kFormatSpectran: return ProbeSpectranChannels(file);
-        case kFormatS100: return ProbeS100Channels(file);
-        case kFormatChn: return ProbeChnChannels(file);
-        case kFormatOrtecSpc: return ProbeOrtecSpcChannels(file);
-        case kFormatGenieCnf: return ProbeGenieCnfChannels(file);
-        case kFormatAptec: return ProbeAptecChannels(file);
-        case kFormatNucleusPca2: return ProbeNucleusPca2Channels(file);
-        case kFormatQuantum: return ProbeQuantumChannels(file);
-        case kFormatLabEquipment: return ProbeLabEquipmentChannels(file);
-        default: return 1024;
+        case kFormatSpectran:
+            return ProbeSpectranChannels(file);
+        case kFormatS100:
+            return ProbeS100Channels(file);
+        case kFormatChn:
+            return ProbeChnChannels(file);
+        case kFormatOrtecSpc:
+            return ProbeOrtecSpcChannels(file);
+        case kFormatGenieCnf:
+            return ProbeGenieCnfChannels(file);
+        case kFormatAptec:
+            return ProbeAptecChannels(file);
+        case kFormatNucleusPca2:
+            return ProbeNucleusPca2Channels(file);
+        case kFormatQuantum:
+            return ProbeQuantumChannels(file);
+        case kFormatLabEquipment:
+            return ProbeLabEquipmentChannels(file);
+        default:
+            return 1024;
     }
 }
 

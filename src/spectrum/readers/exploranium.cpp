@@ -38,8 +38,8 @@ struct Keys {
 
 void TakeKey(std::string_view line, Keys& k) {
     const std::pair<const char*, double*> table[] = {
-        {"_Offset", &k.offset},        {"_Steigung", &k.slope},       {"_Quadrat", &k.quadratic},
-        {"FWHM_FWHM1", &k.fwhm1},      {"FWHM_FWHM2", &k.fwhm2},      {"FWHM_Energie1", &k.energy1},
+        {"_Offset", &k.offset},        {"_Steigung", &k.slope},  {"_Quadrat", &k.quadratic},
+        {"FWHM_FWHM1", &k.fwhm1},      {"FWHM_FWHM2", &k.fwhm2}, {"FWHM_Energie1", &k.energy1},
         {"FWHM_Energie2", &k.energy2},
     };
     for (const auto& [key, value] : table)
@@ -53,7 +53,7 @@ void SetTwoPointShape(DetectorCalibration& cal, const Keys& k) {
     const double s2 = k.fwhm2 * kFwhmToSigma / k.slope;
     const double perKev = (s2 - s1) / (k.energy2 - k.energy1);
     cal.widthType = 2.0f;
-    cal.widthCoeff = {static_cast<float>(s1 - perKev * k.energy1), static_cast<float>(perKev), 0.0f};
+    cal.widthCoeff = {ToFloat(s1 - perKev * k.energy1), ToFloat(perKev), 0.0f};
     StampNow(cal.shapeDate, cal.shapeTime);
 }
 
@@ -90,7 +90,7 @@ int ReadExploraniumSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
         char* end = nullptr;
         const double value = std::strtod(text.c_str(), &end);
         if (end == text.c_str()) break;
-        s.counts[static_cast<std::size_t>(channel++)] = Finite(value);
+        s.counts[static_cast<std::size_t>(channel++)] = CountValue(value);
     }
     if (channel <= last) {
         Warn(ws, kChannelDataError);
@@ -100,9 +100,8 @@ int ReadExploraniumSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
 
     if (EnergyCalibrationAllowed(ws) && keys.slope != 0.0)
         SetEnergyCalibration(s.calibration, keys.quadratic != 0.0 ? 3.0f : 2.0f,
-                             static_cast<float>(keys.offset), static_cast<float>(keys.slope),
-                             static_cast<float>(keys.quadratic), info.CollectDate,
-                             info.CollectTime);
+                             ToFloat(keys.offset), ToFloat(keys.slope), ToFloat(keys.quadratic),
+                             info.CollectDate, info.CollectTime);
     if (FileCalibrationAllowed(ws)) SetTwoPointShape(s.calibration, keys);
     return FinishForeignRead(ws, static_cast<int>(last + 1));
 }

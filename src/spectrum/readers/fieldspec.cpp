@@ -54,8 +54,8 @@ int ReadFieldspecSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
             for (char& c : date)
                 if (c == '.') c = '-';
             const auto blank = start->find(' ');
-            const auto time =
-                blank == std::string_view::npos ? std::nullopt : ClockFromText(start->substr(blank));
+            const auto time = blank == std::string_view::npos ? std::nullopt
+                                                              : ClockFromText(start->substr(blank));
             SetCollectionAndSampleDate(info, ParseDate(date, nullptr).value_or(DateStamp{}),
                                        time.value_or(TimeStamp{}));
         }
@@ -74,7 +74,7 @@ int ReadFieldspecSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
                 Warn(ws, "The file holds more than 16384 channels");
                 return -1;
             }
-            s.counts[n++] = Finite(value);
+            s.counts[n++] = CountValue(value);
             cursor = end;
             while (*cursor == ' ' || *cursor == '\t') ++cursor;
             if (*cursor != ',') break;

@@ -110,7 +110,8 @@ void ReadCalibration(Workspace& ws, ByteReader& r, FileBytes file, std::size_t b
     SetDetectorDescription(ws, name);
     char d = 0, e = 0, t = 0;
     int number = 0;
-    if (name.rfind("DET", 0) == 0 && std::sscanf(name.c_str(), "%c%c%c%d", &d, &e, &t, &number) == 4)
+    if (name.rfind("DET", 0) == 0 &&
+        std::sscanf(name.c_str(), "%c%c%c%d", &d, &e, &t, &number) == 4)
         s.info.DetNum = static_cast<std::int16_t>(number);
     if (!EnergyCalibrationAllowed(ws)) return;
 

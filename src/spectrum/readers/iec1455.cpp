@@ -108,8 +108,8 @@ void ReadEfficiencyPairs(EfficiencyPoints& points, const std::vector<std::string
         const auto v = Numbers(lines[i], 4);
         for (std::size_t k = 0; k + 1 < v.size() && n < kMaxEfficiencyPoints; k += 2) {
             if (v[k] <= 0.0 || v[k + 1] <= 0.0) continue;
-            points.energy[n] = static_cast<float>(v[k]);
-            points.efficiency[n] = static_cast<float>(v[k + 1]);
+            points.energy[n] = ToFloat(v[k]);
+            points.efficiency[n] = ToFloat(v[k + 1]);
             points.uncertainty[n] = static_cast<float>(kEfficiencyUncertainty);
             ++n;
         }
@@ -142,14 +142,13 @@ int ReadIec1455Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
         Warn(ws, kNotValidSpectrum);
         return 0;
     }
-    info.LiveTime = static_cast<float>(times[0]);
-    info.TrueTime = static_cast<float>(times[1]);
+    info.LiveTime = ToFloat(times[0]);
+    info.TrueTime = ToFloat(times[1]);
     ReadDates(info, lines[2]);
     const auto energy = Numbers(lines[3], 3);
     if (EnergyCalibrationAllowed(ws) && energy.size() == 3 && energy[1] != 0.0)
-        SetEnergyCalibration(s.calibration, 3.0f, static_cast<float>(energy[0]),
-                             static_cast<float>(energy[1]), static_cast<float>(energy[2]),
-                             info.CollectDate, info.CollectTime);
+        SetEnergyCalibration(s.calibration, 3.0f, ToFloat(energy[0]), ToFloat(energy[1]),
+                             ToFloat(energy[2]), info.CollectDate, info.CollectTime);
 
     std::size_t spare = kStandardSpareLine;
     std::optional<std::size_t> userDefined;

@@ -61,8 +61,8 @@ int ReadLabEquipmentSpectrum(Workspace& ws, std::span<const std::uint8_t> file) 
     const int n = std::min<int>(declared, kMaxChannels);
 
     if (FileCalibrationAllowed(ws))
-        SetEnergyCalibration(s.calibration, 3.0f, r.f32(72), r.f32(68), r.f32(64),
-                             info.CollectDate, info.CollectTime);
+        SetEnergyCalibration(s.calibration, 3.0f, r.f32(72), r.f32(68), r.f32(64), info.CollectDate,
+                             info.CollectTime);
     if (!ReadCounts(file, kCountsAt, n, CountType::Int32, s.counts)) return -1;
     info.LiveTime = static_cast<float>(s.counts[0]);
     info.TrueTime = static_cast<float>(s.counts[1]);

@@ -40,7 +40,8 @@ void ReadStart(Workspace& ws, FileBytes file) {
     const int got = std::sscanf(clock.c_str(), "%d:%d:%d %c", &hour, &minute, &second, &half);
     if (got >= 2 && hour >= 0 && hour < 24 && minute >= 0 && minute < 60) {
         if (got == 4 && (half == 'p' || half == 'P') && hour < 12) hour += 12;
-        info.CollectTime = TimeStamp{static_cast<std::int16_t>(hour), static_cast<std::int16_t>(minute)};
+        info.CollectTime =
+            TimeStamp{static_cast<std::int16_t>(hour), static_cast<std::int16_t>(minute)};
     }
     const std::string text =
         FieldText(file, 400, 4) + "-" + FieldText(file, 404, 4) + "-" + FieldText(file, 408, 4);
@@ -54,8 +55,8 @@ void ReadCalibration(Workspace& ws, ByteReader& r) {
     std::array<float, 3> energy{}, fwhm{};
     int terms = 0;
     for (std::size_t i = 0; i < 3; ++i) {
-        energy[i] = static_cast<float>(Finite(r.f64(440 + 8 * i)));
-        fwhm[i] = static_cast<float>(Finite(r.f64(464 + 8 * i)));
+        energy[i] = ToFloat(r.f64(440 + 8 * i));
+        fwhm[i] = ToFloat(r.f64(464 + 8 * i));
         if (energy[i] != 0.0f) terms = static_cast<int>(i) + 1;
     }
     if (EnergyCalibrationAllowed(ws) && terms > 0)

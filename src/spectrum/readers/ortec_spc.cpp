@@ -134,8 +134,7 @@ int ReadOrtecSpcSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
         Warn(ws, kNotValidSpectrum);
         return 0;
     }
-    if (!ReadCounts(file, *p.spectrum, n, floats ? CountType::Float32 : CountType::Int32,
-                    s.counts))
+    if (!ReadCounts(file, *p.spectrum, n, floats ? CountType::Float32 : CountType::Int32, s.counts))
         return -1;
 
     if (p.analysis) ReadAnalysisRecord(ws, file, *p.analysis);

@@ -91,14 +91,15 @@ int ReadPca3Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
                 break;
             case kEnergy:
                 for (std::size_t i = 0; i < 3 && 8 * (i + 1) <= length; ++i)
-                    energy[i] = static_cast<float>(Finite(r.f64(payload + 8 * i)));
+                    energy[i] = ToFloat(r.f64(payload + 8 * i));
                 haveEnergy = true;
                 break;
             case kStart:
                 ReadStart(info, file, payload, length);
                 break;
             case kTitle:
-                if (HeaderAllowed(ws)) info.Title.set(FieldText(file, payload, std::min<std::size_t>(length, 48)));
+                if (HeaderAllowed(ws))
+                    info.Title.set(FieldText(file, payload, std::min<std::size_t>(length, 48)));
                 break;
             case kTimes:
                 info.TrueTime = static_cast<float>(std::max(r.i32(payload), 0));
@@ -114,8 +115,8 @@ int ReadPca3Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
         return 0;
     }
     if (calibrated && haveEnergy && EnergyCalibrationAllowed(ws))
-        SetEnergyCalibration(s.calibration, 3.0f, energy[0], energy[1], energy[2],
-                             info.CollectDate, info.CollectTime);
+        SetEnergyCalibration(s.calibration, 3.0f, energy[0], energy[1], energy[2], info.CollectDate,
+                             info.CollectTime);
     return FinishForeignRead(ws, n);
 }
 

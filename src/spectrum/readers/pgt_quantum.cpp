@@ -45,8 +45,8 @@ int ReadQuantumSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
     if (HeaderAllowed(ws)) info.Title.set(FieldText(file, 2, 48));
     DaysSince1900(r, 80, info.SampleDate, info.SampleTime);
     DaysSince1900(r, 88, info.CollectDate, info.CollectTime);
-    info.TrueTime = static_cast<float>(Finite(r.f64(96)));
-    info.LiveTime = static_cast<float>(Finite(r.f64(104)));
+    info.TrueTime = ToFloat(r.f64(96));
+    info.LiveTime = ToFloat(r.f64(104));
 
     const int n = AcceptChannelCount(ws, r.i16(254), CountCheck::WarnAndReadOn);
     if (n < 1) return -1;

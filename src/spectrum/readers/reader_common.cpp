@@ -47,7 +47,8 @@ void CivilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
 int LeadingNumber(std::string_view& text, std::size_t maxDigits) {
     std::size_t i = 0;
     int value = 0;
-    while (i < text.size() && i < maxDigits && IsDigit(text[i])) value = value * 10 + (text[i++] - '0');
+    while (i < text.size() && i < maxDigits && IsDigit(text[i]))
+        value = value * 10 + (text[i++] - '0');
     if (i == 0) return -1;
     text.remove_prefix(i);
     return value;
@@ -155,6 +156,17 @@ double Finite(double value) {
     return std::isfinite(value) ? value : 0.0;
 }
 
+double CountValue(double value) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    return std::isfinite(value) ? std::clamp(value, -kLargest, kLargest) : 0.0;
+}
+
+float ToFloat(double value) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (!std::isfinite(value)) return 0.0f;
+    return static_cast<float>(std::clamp(value, -kLargest, kLargest));
+}
+
 std::string FieldText(FileBytes file, std::size_t at, std::size_t width) {
     std::string text;
     for (std::size_t i = 0; i < width && at + i < file.size(); ++i) {
@@ -251,17 +263,25 @@ void StampNow(DateStamp& date, TimeStamp& time) {
     time = TimeOf(now);
 }
 
-bool ReadCounts(FileBytes file, std::size_t at, int n, CountType type, std::vector<double>& counts) {
+bool ReadCounts(FileBytes file, std::size_t at, int n, CountType type,
+                std::vector<double>& counts) {
     n = std::clamp(n, 0, static_cast<int>(counts.size()));
     const std::size_t available = at <= file.size() ? (file.size() - at) / 4 : 0;
-    const int present = static_cast<int>(std::min<std::size_t>(available, static_cast<std::size_t>(n)));
+    const int present =
+        static_cast<int>(std::min<std::size_t>(available, static_cast<std::size_t>(n)));
     ByteReader r(file);
     for (int i = 0; i < present; ++i) {
         const std::size_t p = at + 4 * static_cast<std::size_t>(i);
         switch (type) {
-            case CountType::Int32: counts[i] = r.i32(p); break;
-            case CountType::Float32: counts[i] = Finite(r.f32(p)); break;
-            case CountType::Int24: counts[i] = r.u32(p) & 0xFFFFFFu; break;
+            case CountType::Int32:
+                counts[i] = r.i32(p);
+                break;
+            case CountType::Float32:
+                counts[i] = Finite(r.f32(p));
+                break;
+            case CountType::Int24:
+                counts[i] = r.u32(p) & 0xFFFFFFu;
+                break;
         }
     }
     std::fill(counts.begin() + present, counts.end(), 0.0);

@@ -78,6 +78,12 @@ void SetCollectionAndSampleDate(SampleInfo& info, DateStamp date, TimeStamp time
 // infinity travels into the analysis.
 float Finite(float value);
 double Finite(double value);
+// A double from a text or an f64 field as a float: not finite gives 0, and
+// magnitudes beyond the float range are held at its limit.
+float ToFloat(double value);
+// A count read from a text: not finite gives 0, and it stays within the float
+// range that displays and native files use.
+double CountValue(double value);
 
 // Text of a fixed field: the bytes up to the first NUL (never beyond the
 // file), trailing blanks removed.

@@ -126,14 +126,14 @@ int ReadSpectranSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
     ReadCalibration(ws, r, file);
 
     const float declared = Finite(r.f32(16));
-    const int n = AcceptChannelCount(ws, declared >= 0.0f && declared < 1e6f ? std::lround(declared) : -1,
-                                     CountCheck::Refuse);
+    const int n = AcceptChannelCount(
+        ws, declared >= 0.0f && declared < 1e6f ? std::lround(declared) : -1, CountCheck::Refuse);
     if (n < 1) return -1;
     std::vector<double> block(kChannelsPerBlock);
     for (int first = 0; first < n; first += kChannelsPerBlock) {
-        const std::size_t at =
-            kHeaderEnd + kRecordBytes * static_cast<std::size_t>(first / kChannelsPerBlock) +
-            kRecordFrame;
+        const std::size_t at = kHeaderEnd +
+                               kRecordBytes * static_cast<std::size_t>(first / kChannelsPerBlock) +
+                               kRecordFrame;
         const int count = std::min(kChannelsPerBlock, n - first);
         if (!ReadCounts(file, at, count, CountType::Float32, block)) return -1;
         std::copy_n(block.begin(), count, s.counts.begin() + first);

@@ -88,16 +88,16 @@ TEST_P(ChannelCounts, OutsideTheUsualRange) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, ChannelCounts,
-    ::testing::Values(CountField{kFormatChn, ChnImage(512), 30, false},
-                      CountField{kFormatS100, S100Image(), 126, false},
-                      CountField{kFormatOrtecSpc, SpcImage(), 64, false},
-                      CountField{kFormatSampo90, Sampo90Image(), 100, false},
-                      CountField{kFormatAspect, AspectImage(), 40, false},
-                      CountField{kFormatAptec, AptecImage(), 790, true},
-                      CountField{kFormatNucleusPca2, NucleusPca2Image(), 266, true},
-                      CountField{kFormatQuantum, QuantumImage(), 254, true}));
+INSTANTIATE_TEST_SUITE_P(Formats, ChannelCounts,
+                         ::testing::Values(CountField{kFormatChn, ChnImage(512), 30, false},
+                                           CountField{kFormatS100, S100Image(), 126, false},
+                                           CountField{kFormatOrtecSpc, SpcImage(), 64, false},
+                                           CountField{kFormatSampo90, Sampo90Image(), 100, false},
+                                           CountField{kFormatAspect, AspectImage(), 40, false},
+                                           CountField{kFormatAptec, AptecImage(), 790, true},
+                                           CountField{kFormatNucleusPca2, NucleusPca2Image(), 266,
+                                                      true},
+                                           CountField{kFormatQuantum, QuantumImage(), 254, true}));
 
 TEST_F(BadInput, GarbageNeverReadsPastTheFile) {
     // Random-looking bytes of several sizes for every binary reader: each
@@ -106,7 +106,8 @@ TEST_F(BadInput, GarbageNeverReadsPastTheFile) {
     for (const int format : {1, 2, 3, 4, 6, 7, 8, 9, 10, 13, 14, 16}) {
         for (const std::size_t size : {0u, 7u, 200u, 1100u, 5000u}) {
             Bytes bytes(size);
-            for (auto& b : bytes) b = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+            for (auto& b : bytes)
+                b = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
             const int result = Read(format, bytes);
             EXPECT_LE(result, 16384) << FormatName(format);
         }

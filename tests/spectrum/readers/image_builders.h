@@ -36,7 +36,8 @@ inline Bytes ChnImage(int n, int marker = -102, float f0 = 2.0f) {
     PutText(b, 16, "12MAR241");
     PutText(b, 24, "1030");
     w.i16(30, static_cast<std::int16_t>(n));
-    for (int c = 0; c < n; ++c) w.i32(32 + 4 * static_cast<std::size_t>(c), static_cast<int>(PatternCount(c)));
+    for (int c = 0; c < n; ++c)
+        w.i32(32 + 4 * static_cast<std::size_t>(c), static_cast<int>(PatternCount(c)));
     if (marker) {
         const std::size_t t = 32 + 4 * static_cast<std::size_t>(n);
         w.i16(t, static_cast<std::int16_t>(marker));
@@ -146,16 +147,18 @@ inline Bytes CnfImage(const CnfOptions& o = {}) {
             dec(e + 9, points[i][2]);
         }
     }
-    for (int c = 0; c < n; ++c) w.i32(4096 + 512 + 4 * static_cast<std::size_t>(c), static_cast<int>(PatternCount(c)));
+    for (int c = 0; c < n; ++c)
+        w.i32(4096 + 512 + 4 * static_cast<std::size_t>(c), static_cast<int>(PatternCount(c)));
     return b;
 }
 
 struct SpcOptions {
     bool floats = false;
     int channels = 1024;
-    std::vector<std::pair<float, float>> pairs = {{121.7f, 0.10f}, {122.2f, 0.20f}, {344.3f, 0.05f}};
-    bool geometryRecords = false;       // factors carried in the file
-    std::string geometryFile;           // or named, read from CalibrationDir
+    std::vector<std::pair<float, float>> pairs = {
+        {121.7f, 0.10f}, {122.2f, 0.20f}, {344.3f, 0.05f}};
+    bool geometryRecords = false;  // factors carried in the file
+    std::string geometryFile;      // or named, read from CalibrationDir
 };
 
 // An Ortec SPC image: record 1 header, 2 acquisition, 3 sample, 4 detector,
@@ -167,8 +170,8 @@ inline Bytes SpcImage(const SpcOptions& o = {}) {
     ByteWriter w(b);
     w.u16(0, 1);
     w.u16(2, o.floats ? 5 : 1);
-    const std::pair<std::size_t, int> pointers[] = {{8, 2},  {10, 3}, {12, 4}, {16, 5},
-                                                    {18, 6}, {34, 7}, {36, 8}, {38, 9}, {60, 12}};
+    const std::pair<std::size_t, int> pointers[] = {{8, 2},  {10, 3}, {12, 4}, {16, 5}, {18, 6},
+                                                    {34, 7}, {36, 8}, {38, 9}, {60, 12}};
     for (const auto& [offset, record] : pointers) w.i16(offset, static_cast<std::int16_t>(record));
     if (o.geometryRecords || !o.geometryFile.empty()) w.i16(28, 10);
     if (o.geometryRecords) w.i16(30, 11);

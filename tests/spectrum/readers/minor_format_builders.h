@@ -54,7 +54,8 @@ inline Bytes SpectranImage(int n = kMinorChannels) {
         w.i32(at, 1024);
         w.i32(at + 1028, 1024);
         for (int c = 0; c < 256 && static_cast<int>(r) * 256 + c < n; ++c)
-            w.f32(at + 4 + 4 * static_cast<std::size_t>(c), static_cast<float>(PatternCount(static_cast<int>(r) * 256 + c)));
+            w.f32(at + 4 + 4 * static_cast<std::size_t>(c),
+                  static_cast<float>(PatternCount(static_cast<int>(r) * 256 + c)));
     }
     // Channels 0 and 1 hold the times.
     w.f32(296 + 4, 600.0f);
@@ -144,7 +145,8 @@ inline Bytes NucleusPca2Image(int n = kMinorChannels) {
     w.f64(464, 1.2);
     w.f64(472, 0.001);
     for (int c = 0; c < n; ++c)
-        w.u32(512 + 4 * static_cast<std::size_t>(c), 0xAB000000u | static_cast<std::uint32_t>(PatternCount(c)));
+        w.u32(512 + 4 * static_cast<std::size_t>(c),
+              0xAB000000u | static_cast<std::uint32_t>(PatternCount(c)));
     return b;
 }
 
@@ -212,7 +214,8 @@ inline Bytes Pca3Image(int n = kMinorChannels, bool calibrated = true) {
     Bytes counts(4 * static_cast<std::size_t>(n));
     ByteWriter cw(counts);
     for (int c = 0; c < n; ++c)
-        cw.u32(4 * static_cast<std::size_t>(c), 0x7F000000u | static_cast<std::uint32_t>(PatternCount(c)));
+        cw.u32(4 * static_cast<std::size_t>(c),
+               0x7F000000u | static_cast<std::uint32_t>(PatternCount(c)));
     PutTag(b, 1014, counts);
     PutTag(b, 1022, {});
     return b;

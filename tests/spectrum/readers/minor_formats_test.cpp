@@ -51,6 +51,13 @@ TEST_F(MinorFormats, CanberraS100) {
     EXPECT_EQ(info().DetNum, 5);
     EXPECT_EQ(cal().energyTerms, 3.0f);  // order byte 2 + 1
     EXPECT_EQ(cal().energyCoeff, (std::array<float, 3>{0.1f, 0.5f, 1e-7f}));
+    auto zoned = S100Image();
+    ByteWriter(zoned).i16(42, 300);  // minutes west of UTC
+    ASSERT_EQ(Read(kFormatS100, zoned), kMinorChannels);
+    EXPECT_EQ(info().CollectTime, (TimeStamp{5, 30}));
+    ByteWriter(zoned).i16(44, 1);  // daylight saving
+    ASSERT_EQ(Read(kFormatS100, zoned), kMinorChannels);
+    EXPECT_EQ(info().CollectTime, (TimeStamp{6, 30}));
     auto bytes = S100Image();
     ByteWriter(bytes).i16(0, 3);
     EXPECT_EQ(Read(kFormatS100, bytes), 0);
@@ -162,12 +169,18 @@ TEST_F(MinorFormats, Aspect) {
 TEST_F(MinorFormats, IgnoreHeaderKeepsTextsEmpty) {
     ws.params.IgnoreHeader = 1;
     const std::pair<int, Bytes> images[] = {
-        {kFormatSpectran, SpectranImage()}, {kFormatS100, S100Image()},
-        {kFormatChn, ChnImage(512)},        {kFormatOrtecSpc, SpcImage()},
-        {kFormatGenieCnf, CnfImage()},      {kFormatAptec, AptecImage()},
-        {kFormatNucleusPca2, NucleusPca2Image()}, {kFormatQuantum, QuantumImage()},
-        {kFormatLabEquipment, LabEquipmentImage()}, {kFormatPca3, Pca3Image()},
-        {kFormatSampo90, Sampo90Image()},   {kFormatAspect, AspectImage()},
+        {kFormatSpectran, SpectranImage()},
+        {kFormatS100, S100Image()},
+        {kFormatChn, ChnImage(512)},
+        {kFormatOrtecSpc, SpcImage()},
+        {kFormatGenieCnf, CnfImage()},
+        {kFormatAptec, AptecImage()},
+        {kFormatNucleusPca2, NucleusPca2Image()},
+        {kFormatQuantum, QuantumImage()},
+        {kFormatLabEquipment, LabEquipmentImage()},
+        {kFormatPca3, Pca3Image()},
+        {kFormatSampo90, Sampo90Image()},
+        {kFormatAspect, AspectImage()},
     };
     for (const auto& [format, image] : images) {
         ASSERT_GE(Read(format, image), 1) << FormatName(format);

@@ -96,7 +96,8 @@ TEST_F(Spc, GeometryCorrectionFromRecordsOrFile) {
 
     o.geometryRecords = false;
     o.geometryFile = "geom1.txt";
-    const std::string text = "Geometry factors\r\nE  x  y  f\r\n 59.5  0 0 1.20\r\n661.7 0 0 1.05\r\n";
+    const std::string text =
+        "Geometry factors\r\nE  x  y  f\r\n 59.5  0 0 1.20\r\n661.7 0 0 1.05\r\n";
     testing::WriteBytes(dir / "geom1.txt", {text.begin(), text.end()});
     ASSERT_EQ(Read(kFormatOrtecSpc, SpcImage(o)), 1024);
     ASSERT_EQ(ws.geometryCorrection.count, 2);

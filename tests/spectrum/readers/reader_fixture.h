@@ -19,7 +19,8 @@ namespace corvalites::testing {
 
 // The shared sample spectra, or nullopt when they are not beside the clone.
 inline std::optional<std::filesystem::path> SharedData(const std::string& relative) {
-    const auto path = std::filesystem::path(CORVALITES_SOURCE_DIR) / ".." / "shared" / "data" / relative;
+    const auto path =
+        std::filesystem::path(CORVALITES_SOURCE_DIR) / ".." / "shared" / "data" / relative;
     if (!std::filesystem::exists(path)) return std::nullopt;
     return path;
 }

@@ -38,11 +38,13 @@ struct TextExport : testing::ReaderTest {
 TEST_F(TextExport, ChannelLinesFollowTheLayout) {
     auto lines = LinesOf(TextChannelLines(ws.spectrum, 10));
     ASSERT_EQ(lines.size(), 52u);
-    EXPECT_EQ(lines[0], "    0     3600     3650     1002     1003     1004     1005     1006     1007     1008     1009");
+    EXPECT_EQ(lines[0],
+              "    0     3600     3650     1002     1003     1004     1005     1006     1007     "
+              "1008     1009");
     EXPECT_EQ(lines[51], "  510     1510     1511");
 
-    EXPECT_EQ(LinesOf(TextChannelLines(ws.spectrum, 0)).size(), 512u);   // 0 counts as 1
-    EXPECT_EQ(LinesOf(TextChannelLines(ws.spectrum, 20)).size(), 32u);   // at most 16
+    EXPECT_EQ(LinesOf(TextChannelLines(ws.spectrum, 0)).size(), 512u);  // 0 counts as 1
+    EXPECT_EQ(LinesOf(TextChannelLines(ws.spectrum, 20)).size(), 32u);  // at most 16
     EXPECT_EQ(LinesOf(TextChannelLines(ws.spectrum, 20))[0].size(), 5u + 16 * 9);
 
     ws.spectrum.counts[2] = 12.6;
@@ -79,7 +81,8 @@ TEST_P(TextRoundTrip, TheTextReaderReadsTheExportBack) {
     ws.params.TextChannelsPerLine = static_cast<std::int16_t>(GetParam().perLine);
     const SpectrumRecord before = ws.spectrum;
     ASSERT_EQ(Read(kFormatText, EncodeTextSpectrum(ws)), 512);
-    EXPECT_TRUE(std::equal(before.counts.begin(), before.counts.begin() + 512, ws.spectrum.counts.begin()));
+    EXPECT_TRUE(
+        std::equal(before.counts.begin(), before.counts.begin() + 512, ws.spectrum.counts.begin()));
     EXPECT_EQ(info().LiveTime, 3600.0f);
     EXPECT_EQ(info().TrueTime, 3650.0f);
     EXPECT_TRUE(prompt.prompts().empty());

@@ -14,11 +14,12 @@ struct TextReader : testing::ReaderTest {
 };
 
 TEST_F(TextReader, SkipsTheHeaderAndReadsCountsSplitAtCommasAndBlanks) {
-    ASSERT_EQ(Read(kFormatText, "title line\r\nsecond\r\n600, 610 5 6\r\n7,8,9,10\r\n11 12\r\n"), 10);
+    ASSERT_EQ(Read(kFormatText, "title line\r\nsecond\r\n600, 610 5 6\r\n7,8,9,10\r\n11 12\r\n"),
+              10);
     EXPECT_EQ(info().LiveTime, 600.0f);
     EXPECT_EQ(info().TrueTime, 610.0f);
     EXPECT_EQ(ws.spectrum.counts[2], 5.0);
-    EXPECT_EQ(ws.spectrum.counts[9], 12.0);  // the short last line adds only its numbers
+    EXPECT_EQ(ws.spectrum.counts[9], 12.0);   // the short last line adds only its numbers
     EXPECT_TRUE(info().CollectDate.isSet());  // "now"
     EXPECT_EQ(info().SampleDate, info().CollectDate);
 }
@@ -89,7 +90,8 @@ TEST_F(TextFormats, Exploranium) {
     ws.spectrum.format = kFormatExploranium;
     ws.spectrum.info = SampleInfo{};
     ws.spectrum.info.SaveDate = {1, 2, 2024};
-    ASSERT_EQ(ReaderFor(kFormatExploranium)(ws, std::vector<std::uint8_t>(text.begin(), text.end())), 4);
+    ASSERT_EQ(
+        ReaderFor(kFormatExploranium)(ws, std::vector<std::uint8_t>(text.begin(), text.end())), 4);
     EXPECT_EQ(ws.spectrum.counts[3], 40.0);
     EXPECT_EQ(info().CollectDate, (DateStamp{1, 2, 2024}));  // the file's date
     EXPECT_EQ(cal().energyTerms, 2.0f);
@@ -126,7 +128,8 @@ struct Iec : testing::ReaderTest {
         std::string text;
         for (int c = 0; c < channels; c += 5) {
             char line[80];
-            std::snprintf(line, sizeof line, "%6d%10d%10d%10d%10d%10d", c, c, c + 1, c + 2, c + 3, c + 4);
+            std::snprintf(line, sizeof line, "%6d%10d%10d%10d%10d%10d", c, c, c + 1, c + 2, c + 3,
+                          c + 4);
             text += Line(line);
         }
         return text;

@@ -1,0 +1,160 @@
+#include "peaks/region_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "calibration/current_calibration.h"
+#include "shell/workspace.h"
+
+namespace corvalites {
+namespace {
+
+// A width modification may not shrink a peak to nothing.
+constexpr double kSmallestWidth = 0.1;
+// Shapes this far out are treated as zero without underflowing the normal matrix.
+constexpr double kFarShape = 1e-20;
+
+bool Solvable(const Workspace& ws, const FitRegion& r) {
+    const int channels = std::min<int>(ws.spectrum.info.NumChannels, kMaxChannels);
+    const int m = r.continuumTerms + r.peakCount;
+    return !r.stepContinuum && (r.continuumTerms == 2 || r.continuumTerms == 3) &&
+           r.peakCount >= 1 && r.peakCount <= kMaxGrowingPeaks && m <= kMaxSolverSize &&
+           r.startChannel >= 0 && r.endChannel < channels && r.startChannel <= r.endChannel &&
+           r.endChannel - r.startChannel < kMaxRegionChannels;
+}
+
+// Weight of a channel. The first pass smooths low counts over three channels
+// so that zero and one-count channels do not pull the fit; every weight is
+// capped at 1.
+double Weight(const std::vector<double>& y, int c, int last, SolvePass pass, double model) {
+    const double counts = y[c];
+    double variance = counts;
+    if (pass == SolvePass::Second) variance = std::max(counts, (counts - model) * (counts - model));
+    if (!(variance > 0.0)) variance = 0.1;
+    double w = 1.0 / variance;
+    if (pass == SolvePass::First && counts < 50.0) {
+        const double below = y[c > 0 ? c - 1 : c];
+        const double above = y[c < last ? c + 1 : c];
+        const double sum = 2.0 * counts + below + above;
+        w = sum > 0.0 ? 4.0 / sum : 1.0;
+    }
+    return std::min(w, 1.0);
+}
+
+}  // namespace
+
+double PeakShape(double d, double sigma, double lowTail, double highTail) {
+    const double alpha = 0.5 / (sigma * sigma);
+    if (d < -lowTail) return std::exp(alpha * lowTail * (2.0 * d + lowTail));
+    if (d <= highTail) return std::exp(-alpha * d * d);
+    return std::exp(alpha * highTail * (highTail - 2.0 * d));
+}
+
+double RegionPeakShape(const FitRegion& region, int peak, double channel) {
+    const auto j = peak;
+    const double d = channel - region.position[j];
+    const double sigma0 = region.width[0];
+    if (std::fabs(d) > 10.0 * sigma0) return kFarShape;
+    double sigma = region.width[j];
+    if (region.widthFactor != 0.0f)
+        sigma -= std::min(std::fabs(d), 3.0 * sigma0) * region.widthFactor;
+    sigma = std::max(sigma, kSmallestWidth);
+    return PeakShape(d, sigma, region.lowTail[j], region.highTail[j]);
+}
+
+void ComputeBasisTable(FitRegion& region) {
+    for (int c = region.startChannel; c <= region.endChannel; ++c) {
+        auto& row = region.basis[c - region.startChannel];
+        for (int j = 0; j < region.peakCount; ++j)
+            row[j] = RegionPeakShape(region, j, c);
+    }
+}
+
+double RegionModelAt(const FitRegion& region, int channel) {
+    const auto& b = region.solver.solution;
+    const double x = channel - region.centre;
+    double value = 0.0;
+    double power = 1.0;
+    for (int i = 0; i < region.continuumTerms; ++i, power *= x)
+        value += b[i] * power;
+    const auto& row = region.basis[channel - region.startChannel];
+    for (int j = 0; j < region.peakCount; ++j)
+        value += b[region.continuumTerms + j] *
+                 row[j];
+    return value;
+}
+
+int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
+    if (!Solvable(ws, region)) {
+        region.haveSolution = false;
+        return 0;
+    }
+    const int t = region.continuumTerms;
+    const int m = t + region.peakCount;
+    const int last = std::min<int>(ws.spectrum.info.NumChannels, kMaxChannels) - 1;
+    const std::vector<double>& y = ws.spectrum.counts;
+
+    region.centre = static_cast<float>((region.startChannel + region.endChannel) * 0.5);
+    region.widthFactor = WidthFactorAt(ws, region.centre);
+    region.widthModification = region.widthFactor != 0.0f;
+    // The second pass weighs by the model of the first, so it needs its
+    // amplitudes with the shapes they were found with.
+    const bool robust = pass == SolvePass::Second && region.haveSolution;
+    std::array<double, kMaxRegionChannels> model{};
+    if (robust) {
+        for (int c = region.startChannel; c <= region.endChannel; ++c)
+            model[c - region.startChannel] = RegionModelAt(region, c);
+    }
+    ComputeBasisTable(region);
+
+    SolverWork& solver = region.solver;
+    solver.Reset(m);
+    for (int i = 0; i < m; ++i) std::fill_n(region.normal[i].begin(), m, 0.0);
+    double weightedSquares = 0.0;
+    std::array<double, kMaxSolverSize> g{};
+    for (int c = region.startChannel; c <= region.endChannel; ++c) {
+        const auto k = c - region.startChannel;
+        const double counts = y[c];
+        const double w = Weight(y, c, last, robust ? SolvePass::Second : SolvePass::First,
+                                model[k]);
+        const double x = c - region.centre;
+        double power = 1.0;
+        for (int i = 0; i < t; ++i, power *= x) g[i] = power;
+        for (int j = 0; j < region.peakCount; ++j)
+            g[t + j] = region.basis[k][j];
+        for (int i = 0; i < m; ++i) {
+            const double wg = w * g[i];
+            solver.rhs[i] += wg * counts;
+            auto& row = region.normal[i];
+            for (int l = i; l < m; ++l) row[l] += wg * g[l];
+        }
+        weightedSquares += w * counts * counts;
+    }
+    for (int i = 0; i < m; ++i) {
+        for (int l = 0; l < i; ++l)
+            region.normal[i][l] =
+                region.normal[l][i];
+        solver.normal[i] = region.normal[i];
+    }
+    if (!InvertMatrix(solver, m)) {
+        region.haveSolution = false;
+        return 0;
+    }
+    region.haveSolution = true;
+    if (pass == SolvePass::First) {
+        const auto& b = solver.solution;
+        double chi2 = weightedSquares;
+        for (int i = 0; i < m; ++i) {
+            const auto bi = b[i];
+            chi2 -= 2.0 * bi * solver.rhs[i];
+            for (int l = 0; l < m; ++l)
+                chi2 += bi * b[l] *
+                        region.normal[i][l];
+        }
+        const int freedom = std::max(1, region.channelCount() - m);
+        region.goodnessOfFit = static_cast<float>(chi2 / freedom);
+    }
+    return 1;
+}
+
+}  // namespace corvalites

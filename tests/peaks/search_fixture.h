@@ -1,0 +1,96 @@
+#pragma once
+// A workspace with a spectrum built in the test: Gaussian peaks of known
+// centroid, area and width on a continuum, a linear energy calibration of
+// 0.5 keV per channel and a shape calibration of constant width.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "peaks/peak_list.h"
+#include "shell/workspace.h"
+#include "support/shell_fixture.h"
+
+namespace corvalites::testing {
+
+struct TestPeak {
+    double centroid;  // channel
+    double area;      // counts
+    double sigma = 0.0;  // 0: the calibrated width
+};
+
+inline constexpr double kGain = 0.5;  // keV per channel
+
+struct SearchTest : ::testing::Test, ShellFixture {
+    SearchTest() {
+        ws.params.SearchStart = 10.0f;
+        ws.params.SearchStop = 16383.0f;
+        ws.params.SearchDiscrim = 3.5f;
+        ws.params.SearchSmooth = 1.8f;
+        ws.params.EnergyTol = 1.0f;
+        ws.spectrum.fileName = "test.dat";
+        ws.spectrum.present = true;
+        Calibrate(2.0f);
+        Build(2048, 200.0, {});
+    }
+
+    // Energy 0.5 keV per channel; constant width sigma in channels.
+    void Calibrate(float sigma) {
+        DetectorCalibration& cal = ws.spectrum.calibration;
+        cal.energyTerms = 2.0f;
+        cal.energyCoeff = {0.0f, static_cast<float>(kGain), 0.0f};
+        cal.widthType = 2.0f;
+        cal.widthCoeff = {sigma, 0.0f, 0.0f};
+        width = sigma;
+    }
+
+    // Noise-free counts: a flat continuum and the peaks.
+    void Build(int channels, double continuum, const std::vector<TestPeak>& peaks) {
+        ws.spectrum.info.NumChannels = static_cast<std::int16_t>(channels);
+        auto& y = ws.spectrum.counts;
+        std::fill(y.begin(), y.end(), 0.0);
+        for (int c = 0; c < channels; ++c) y[c] = continuum;
+        for (const TestPeak& p : peaks) AddPeak(p);
+    }
+
+    void AddPeak(const TestPeak& p) {
+        const double s = p.sigma > 0.0 ? p.sigma : width;
+        auto& y = ws.spectrum.counts;
+        for (int c = 0; c < ws.spectrum.info.NumChannels; ++c) {
+            const double d = (c - p.centroid) / s;
+            if (std::fabs(d) < 12.0)
+                y[c] += p.area / (s * std::sqrt(2.0 * M_PI)) * std::exp(-0.5 * d * d);
+        }
+    }
+
+    // Poisson counts around the noise-free ones, the same for every run.
+    void AddNoise(unsigned seed) {
+        std::mt19937 random(seed);
+        auto& y = ws.spectrum.counts;
+        for (int c = 0; c < ws.spectrum.info.NumChannels; ++c)
+            y[c] = static_cast<double>(std::poisson_distribution<int>(y[c])(random));
+    }
+
+    // Centroids of the list in peak order.
+    std::vector<double> Centroids() const {
+        std::vector<double> out;
+        for (int k = 1; k <= ws.peaks.count; ++k) out.push_back(ws.peaks[k].centroid);
+        return out;
+    }
+
+    // The peak nearest to a channel, 0 when the list is empty.
+    int Nearest(double channel) const {
+        int best = 0;
+        for (int k = 1; k <= ws.peaks.count; ++k)
+            if (best == 0 ||
+                std::fabs(ws.peaks[k].centroid - channel) < std::fabs(ws.peaks[best].centroid - channel))
+                best = k;
+        return best;
+    }
+
+    float width = 2.0f;
+};
+
+}  // namespace corvalites::testing
