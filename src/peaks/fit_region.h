@@ -17,7 +17,7 @@ inline constexpr int kMaxAuxiliaryPeaks = 100;
 
 // One entry of the auxiliary peaks file.
 struct AuxiliaryPeak {
-    float energy = 0.0f;  // keV
+    float energy = 0.0f;       // keV
     float widthFactor = 1.0f;  // multiplies the calibration width near the energy
     // Above 0: the energy of a peak to insert when the named peak is found;
     // negative: the region of a peak at the energy takes the step continuum.
@@ -31,24 +31,24 @@ struct FitRegion {
     int peakCount = 0;
     int lastPeak = 0;
     int startChannel = 0;
-    int endChannel = 0;  // endChannel - startChannel <= 299
+    int endChannel = 0;   // endChannel - startChannel <= 299
     float centre = 0.0f;  // (start + end) * 0.5; the polynomial runs in channel - centre
     // The Peak Search Start Channel, lowered to the first fitted peak's
     // centroid - 3 widths when that is lower.
     float searchLowLimit = 0.0f;
 
-    int continuumTerms = 2;  // 2 linear, 3 quadratic
-    bool stepContinuum = false;  // two terms: a constant and a step
-    bool stepLike = false;  // the background differs markedly across the region
+    int continuumTerms = 2;       // 2 linear, 3 quadratic
+    bool stepContinuum = false;   // two terms: a constant and a step
+    bool stepLike = false;        // the background differs markedly across the region
     bool continuumFixed = false;  // chosen by the user or a stored code
-    bool userRegion = false;  // limits set by Set Region Width
-    bool peakLimitsSet = false;  // by Set Peak Limits
-    bool summation = false;  // Use summation for Area
-    bool forced = false;  // a split or user region: its peaks follow from its limits
+    bool userRegion = false;      // limits set by Set Region Width
+    bool peakLimitsSet = false;   // by Set Peak Limits
+    bool summation = false;       // Use summation for Area
+    bool forced = false;          // a split or user region: its peaks follow from its limits
 
     // Per peak, in region order.
     std::array<float, kMaxGrowingPeaks> position{};  // channels
-    std::array<float, kMaxGrowingPeaks> width{};  // sigma, channels
+    std::array<float, kMaxGrowingPeaks> width{};     // sigma, channels
     std::array<float, kMaxGrowingPeaks> lowTail{};
     std::array<float, kMaxGrowingPeaks> highTail{};
     float expectedWidth = 0.0f;  // calibration values at the first peak

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "calibration/current_calibration.h"
+#include "calibration/energy_calibration.h"
 #include "nuclides/energy_tolerance.h"
 #include "shell/workspace.h"
 
@@ -145,10 +146,14 @@ int DeletePeakAtChannel(Workspace& ws, int channel) {
 
 int FindPeakNearEnergy(const Workspace& ws, float energy) {
     const PeakList& list = ws.peaks;
+    // One evaluation context for the whole list: the library search asks
+    // for every line of the library.
+    const auto pulser = CurrentContext(ws).pulser;
+    const DetectorCalibration& cal = ws.spectrum.calibration;
     int best = 0;
     double distance = 100.0;
     for (int k = 1; k <= list.count; ++k) {
-        const double d = std::fabs(ChannelToEnergy(ws, list[k].centroid) - energy);
+        const double d = std::fabs(ChannelToEnergy(cal, list[k].centroid, pulser) - energy);
         if (d < distance) {
             distance = d;
             best = k;
@@ -161,9 +166,8 @@ int FindPeakNearEnergy(const Workspace& ws, float energy) {
 int FirstPeakAbove(const PeakList& list, double x) {
     const auto begin = list.entries.begin() + 1;
     const auto end = begin + list.count;
-    const auto it = std::upper_bound(begin, end, x, [](double value, const PeakRecord& peak) {
-        return value < peak.centroid;
-    });
+    const auto it = std::upper_bound(
+        begin, end, x, [](double value, const PeakRecord& peak) { return value < peak.centroid; });
     return static_cast<int>(it - list.entries.begin());
 }
 

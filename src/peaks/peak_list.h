@@ -31,18 +31,18 @@ struct PeakRecord {
     std::int32_t continuumCode = 0;
     // Negative while the search runs for a peak of the second-difference rescan.
     float significance = 0.0f;
-    float fittedArea = 0.0f;  // counts
+    float fittedArea = 0.0f;        // counts
     float fittedAreaUncert = 0.0f;  // percent
-    float netArea = 0.0f;  // after background subtraction and pulser correction
-    float netAreaUncert = 0.0f;  // percent
+    float netArea = 0.0f;           // after background subtraction and pulser correction
+    float netAreaUncert = 0.0f;     // percent
     float gammasPerSecond = 0.0f;
     float gammasPerSecondUncert = 0.0f;  // percent
-    float fwhm = 0.0f;  // keV, or channels without an energy gain
-    float goodnessOfFit = 0.0f;  // reduced chi-square of its region
-    std::int32_t libraryEnergy = 0;  // at an energy of the peak search library ("*")
-    std::int32_t fixedPosition = 0;  // position fitting must not move it (" X")
-    std::int32_t libraryInserted = 0;  // added by the library search ("+")
-    std::int32_t fitted = 0;  // its region was fitted and the peak kept
+    float fwhm = 0.0f;                   // keV, or channels without an energy gain
+    float goodnessOfFit = 0.0f;          // reduced chi-square of its region
+    std::int32_t libraryEnergy = 0;      // at an energy of the peak search library ("*")
+    std::int32_t fixedPosition = 0;      // position fitting must not move it (" X")
+    std::int32_t libraryInserted = 0;    // added by the library search ("+")
+    std::int32_t fitted = 0;             // its region was fitted and the peak kept
     // Attribution mark of the nuclide analysis: set for every entry when the
     // list is cleared, cleared when a reported nuclide's line uses the peak.
     bool unidentified = true;

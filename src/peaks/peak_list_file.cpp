@@ -25,16 +25,20 @@ struct IntField {
 };
 
 constexpr FloatField kFloatFields[] = {
-    {40, &PeakRecord::centroid},          {14040, &PeakRecord::significance},
-    {16040, &PeakRecord::netArea},        {18040, &PeakRecord::netAreaUncert},
-    {20040, &PeakRecord::gammasPerSecond}, {22040, &PeakRecord::gammasPerSecondUncert},
-    {24040, &PeakRecord::fwhm},           {26040, &PeakRecord::goodnessOfFit},
+    {40, &PeakRecord::centroid},
+    {14040, &PeakRecord::significance},
+    {16040, &PeakRecord::netArea},
+    {18040, &PeakRecord::netAreaUncert},
+    {20040, &PeakRecord::gammasPerSecond},
+    {22040, &PeakRecord::gammasPerSecondUncert},
+    {24040, &PeakRecord::fwhm},
+    {26040, &PeakRecord::goodnessOfFit},
 };
 constexpr IntField kIntFields[] = {
-    {2040, &PeakRecord::nearestChannel},  {4040, &PeakRecord::regionStart},
-    {6040, &PeakRecord::regionEnd},       {8040, &PeakRecord::peakStart},
-    {10040, &PeakRecord::peakEnd},        {12040, &PeakRecord::continuumCode},
-    {28040, &PeakRecord::libraryEnergy},  {30040, &PeakRecord::fixedPosition},
+    {2040, &PeakRecord::nearestChannel},   {4040, &PeakRecord::regionStart},
+    {6040, &PeakRecord::regionEnd},        {8040, &PeakRecord::peakStart},
+    {10040, &PeakRecord::peakEnd},         {12040, &PeakRecord::continuumCode},
+    {28040, &PeakRecord::libraryEnergy},   {30040, &PeakRecord::fixedPosition},
     {32040, &PeakRecord::libraryInserted}, {34040, &PeakRecord::fitted},
 };
 
@@ -70,8 +74,8 @@ void Sanitise(PeakRecord& peak, int channels) {
     for (const FloatField& f : kFloatFields)
         if (!std::isfinite(peak.*f.member)) peak.*f.member = 0.0f;
     const int last = std::max(0, channels - 1);
-    for (std::int32_t* v : {&peak.nearestChannel, &peak.regionStart, &peak.regionEnd,
-                            &peak.peakStart, &peak.peakEnd})
+    for (std::int32_t* v :
+         {&peak.nearestChannel, &peak.regionStart, &peak.regionEnd, &peak.peakStart, &peak.peakEnd})
         *v = std::clamp(*v, 0, last);
 }
 
@@ -130,9 +134,8 @@ int LoadPeakList(Workspace& ws) {
 
     // A list saved before the spectrum file last changed may not describe it.
     const auto listTime = LastWriteTime(*path);
-    const auto spectrumTime = ws.spectrum.sourcePath.empty()
-                                  ? std::nullopt
-                                  : LastWriteTime(ws.spectrum.sourcePath);
+    const auto spectrumTime =
+        ws.spectrum.sourcePath.empty() ? std::nullopt : LastWriteTime(ws.spectrum.sourcePath);
     if (!listTime || !spectrumTime || *listTime < *spectrumTime) return 0;
 
     PeakList& list = ws.peaks;
@@ -155,7 +158,8 @@ int LoadPeakList(Workspace& ws) {
 
     // Entry 0 and the entries beyond the count hold no peak.
     peaks[0] = PeakRecord{};
-    for (int k = count + 1; k < kStoredPeakEntries; ++k) peaks[static_cast<std::size_t>(k)] = PeakRecord{};
+    for (int k = count + 1; k < kStoredPeakEntries; ++k)
+        peaks[static_cast<std::size_t>(k)] = PeakRecord{};
     for (PeakRecord& peak : peaks) Sanitise(peak, channels);
     std::copy(peaks.begin(), peaks.end(), list.entries.begin());
     list.count = count;

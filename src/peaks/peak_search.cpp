@@ -106,9 +106,9 @@ int SearchForCalibration(Workspace& ws) {
         }
     }
     if (ws.peaks.count > 0) {
-        const int answer = ws.prompt.Ask("Repeat the Peak Search ?",
-                                         "There are already some Peaks found", kYesNoCancel,
-                                         kAnswerYes);
+        const int answer =
+            ws.prompt.Ask("Repeat the Peak Search ?", "There are already some Peaks found",
+                          kYesNoCancel, kAnswerYes);
         if (answer == kAnswerCancel) return 0;
         if (answer == kAnswerNo) return 1;
     }

@@ -75,8 +75,9 @@ int ReadAuxiliaryPeaks(Workspace& ws) {
         region.auxiliary[static_cast<std::size_t>(region.auxiliaryCount++)] = entry;
     }
     if (ignored > 0)
-        ws.prompt.Tell("The Auxillary Peaks file " + name + " holds more than 100 peaks; the last " +
-                           std::to_string(ignored) + " were ignored",
+        ws.prompt.Tell("The Auxillary Peaks file " + name +
+                           " holds more than 100 peaks; the last " + std::to_string(ignored) +
+                           " were ignored",
                        "", kOk | kIconWarning);
 
     const int channels = ws.spectrum.info.NumChannels;

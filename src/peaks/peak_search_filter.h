@@ -13,9 +13,9 @@ namespace corvalites {
 inline constexpr int kSearchFilterRoom = 200;
 
 struct SearchFilter {
-    std::array<double, kSearchFilterRoom> f{};  // f[0..K]; f[-j] = f[j]
+    std::array<double, kSearchFilterRoom> f{};        // f[0..K]; f[-j] = f[j]
     std::array<double, kSearchFilterRoom> squared{};  // f[j]^2, for the variance
-    int halfWidth = 0;  // K
+    int halfWidth = 0;                                // K
 };
 
 // Fills the filter for the width s = sigma x factor (at least 0.1 channel)

@@ -92,9 +92,7 @@ int LibraryPeakSearch(Workspace& ws) {
     const float low = ChannelToEnergy(ws, p.SearchStart);
     const float high = ChannelToEnergy(
         ws, std::min(p.SearchStop, static_cast<float>(ws.spectrum.info.NumChannels)));
-    auto inWindow = [&](const StagedLine& line) {
-        return line.energy > low && line.energy < high;
-    };
+    auto inWindow = [&](const StagedLine& line) { return line.energy > low && line.energy < high; };
 
     LibraryReader reader;
     for (int end = reader.Open(ws, p.PeakSearchLib.str()); end == 0; end = reader.Next()) {
@@ -104,7 +102,8 @@ int LibraryPeakSearch(Workspace& ws) {
         for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
             const StagedLine& line = lines[static_cast<std::size_t>(i)];
             if (!inWindow(line) || !(line.emission > 0.0f)) continue;
-            if (strongest < 0 || line.emission > lines[static_cast<std::size_t>(strongest)].emission)
+            if (strongest < 0 ||
+                line.emission > lines[static_cast<std::size_t>(strongest)].emission)
                 strongest = i;
         }
         if (strongest < 0) continue;

@@ -31,10 +31,14 @@ struct Candidate {
 // in widths: pass 0 has no such test.
 double ProximityWidths(int pass) {
     switch (pass) {
-        case 1: return 2.1;
-        case 2: return 2.5;
-        case 3: return 3.0;
-        default: return 1.8;
+        case 1:
+            return 2.1;
+        case 2:
+            return 2.5;
+        case 3:
+            return 3.0;
+        default:
+            return 1.8;
     }
 }
 
@@ -106,6 +110,9 @@ class PassScanner {
                     candidate.sumZ > 0.0)
                     Judge(candidate, lobe);
                 candidate.width = 0;
+                // The 901st peak ends the search at once: a segment can last
+                // as long as strong peaks follow each other.
+                if (ws_.peaks.tooManyPeaks) return true;
             }
             // Channels since the significance last dipped below -0.5: a real
             // peak has a negative lobe beside it.

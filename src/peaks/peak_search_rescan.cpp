@@ -76,6 +76,7 @@ void RescanStretch(Workspace& ws, int lo, int hi) {
             const bool tooWide = shapeCalibrated && count > 8.0 * width;
             if (!tooWide && !PeakWithin(ws.peaks, x, 1.8 * width))
                 InsertFoundPeak(ws, static_cast<float>(x), width, static_cast<float>(-q));
+            if (ws.peaks.tooManyPeaks) return;
         }
         count = 0;
         sum = 0.0;

@@ -65,8 +65,7 @@ double RegionPeakShape(const FitRegion& region, int peak, double channel) {
 void ComputeBasisTable(FitRegion& region) {
     for (int c = region.startChannel; c <= region.endChannel; ++c) {
         auto& row = region.basis[c - region.startChannel];
-        for (int j = 0; j < region.peakCount; ++j)
-            row[j] = RegionPeakShape(region, j, c);
+        for (int j = 0; j < region.peakCount; ++j) row[j] = RegionPeakShape(region, j, c);
     }
 }
 
@@ -75,12 +74,9 @@ double RegionModelAt(const FitRegion& region, int channel) {
     const double x = channel - region.centre;
     double value = 0.0;
     double power = 1.0;
-    for (int i = 0; i < region.continuumTerms; ++i, power *= x)
-        value += b[i] * power;
+    for (int i = 0; i < region.continuumTerms; ++i, power *= x) value += b[i] * power;
     const auto& row = region.basis[channel - region.startChannel];
-    for (int j = 0; j < region.peakCount; ++j)
-        value += b[region.continuumTerms + j] *
-                 row[j];
+    for (int j = 0; j < region.peakCount; ++j) value += b[region.continuumTerms + j] * row[j];
     return value;
 }
 
@@ -115,13 +111,12 @@ int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
     for (int c = region.startChannel; c <= region.endChannel; ++c) {
         const auto k = c - region.startChannel;
         const double counts = y[c];
-        const double w = Weight(y, c, last, robust ? SolvePass::Second : SolvePass::First,
-                                model[k]);
+        const double w =
+            Weight(y, c, last, robust ? SolvePass::Second : SolvePass::First, model[k]);
         const double x = c - region.centre;
         double power = 1.0;
         for (int i = 0; i < t; ++i, power *= x) g[i] = power;
-        for (int j = 0; j < region.peakCount; ++j)
-            g[t + j] = region.basis[k][j];
+        for (int j = 0; j < region.peakCount; ++j) g[t + j] = region.basis[k][j];
         for (int i = 0; i < m; ++i) {
             const double wg = w * g[i];
             solver.rhs[i] += wg * counts;
@@ -131,9 +126,7 @@ int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
         weightedSquares += w * counts * counts;
     }
     for (int i = 0; i < m; ++i) {
-        for (int l = 0; l < i; ++l)
-            region.normal[i][l] =
-                region.normal[l][i];
+        for (int l = 0; l < i; ++l) region.normal[i][l] = region.normal[l][i];
         solver.normal[i] = region.normal[i];
     }
     if (!InvertMatrix(solver, m)) {
@@ -147,9 +140,7 @@ int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
         for (int i = 0; i < m; ++i) {
             const auto bi = b[i];
             chi2 -= 2.0 * bi * solver.rhs[i];
-            for (int l = 0; l < m; ++l)
-                chi2 += bi * b[l] *
-                        region.normal[i][l];
+            for (int l = 0; l < m; ++l) chi2 += bi * b[l] * region.normal[i][l];
         }
         const int freedom = std::max(1, region.channelCount() - m);
         region.goodnessOfFit = static_cast<float>(chi2 / freedom);

@@ -26,6 +26,9 @@ void ResetForRead(Workspace& ws, int calibrationFile) {
     s.efficiencyPoints.count = 0;
     s.efficiencyPointsInUse = false;
     s.background.peakCount = 0;
+    // Without a correction file of its own the table comes from the spectrum.
+    if (ws.params.geomCorrMarker != -1) ws.geometryCorrection.count = 0;
+    ws.foreignDetectorDescription.clear();
     s.info = SampleInfo{};
     s.info.DetectorFile = static_cast<std::int16_t>(calibrationFile);
     s.info.CorrFactor = 1.0f;

@@ -157,7 +157,8 @@ TEST_F(PeakFileTest, AListThatMayNotDescribeTheSpectrumStaysUnused) {
              bytes.resize(36038);
              testing::WriteBytes(t.File(), bytes);
          }},
-        {"name only", [](PeakFileTest& t) {
+        {"name only",
+         [](PeakFileTest& t) {
              auto bytes = testing::ReadBytes(t.File());
              bytes.resize(20);
              testing::WriteBytes(t.File(), bytes);

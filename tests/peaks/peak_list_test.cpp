@@ -1,9 +1,9 @@
 // The peak list: order, insertion and deletion rules, the pulser peak and
 // the ring of recent channels, look-up by energy.
 
+#include "peaks/peak_list.h"
 #include "calibration/current_calibration.h"
 #include "nuclides/energy_tolerance.h"
-#include "peaks/peak_list.h"
 #include "search_fixture.h"
 
 namespace corvalites {

@@ -16,8 +16,8 @@
 namespace corvalites::testing {
 
 struct TestPeak {
-    double centroid;  // channel
-    double area;      // counts
+    double centroid;     // channel
+    double area;         // counts
     double sigma = 0.0;  // 0: the calibrated width
 };
 
@@ -84,8 +84,8 @@ struct SearchTest : ::testing::Test, ShellFixture {
     int Nearest(double channel) const {
         int best = 0;
         for (int k = 1; k <= ws.peaks.count; ++k)
-            if (best == 0 ||
-                std::fabs(ws.peaks[k].centroid - channel) < std::fabs(ws.peaks[best].centroid - channel))
+            if (best == 0 || std::fabs(ws.peaks[k].centroid - channel) <
+                                 std::fabs(ws.peaks[best].centroid - channel))
                 best = k;
         return best;
     }

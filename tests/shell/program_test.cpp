@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -138,6 +141,46 @@ TEST(Program, WaitingCopyEndsOnTermination) {
     EXPECT_EQ(testing::WaitProgram(first), 1);
     EXPECT_FALSE(std::filesystem::exists(w.dir / "activeflag.$$$"));
     EXPECT_FALSE(std::filesystem::exists(w.dir / "handoff.$$$"));
+}
+
+// An automated analysis searches the spectrum and lists the peaks the
+// second-difference rescan added in "Diagnostic Report.txt".
+TEST(Program, AnalysisSearchesAndListsTheRescannedPeaks) {
+    WorkingDirectory w;
+    std::filesystem::remove(w.dir / "Diagnostic Report.txt");
+    testing::NativeFileBuilder file;
+    file.calibration.energyTerms = 2.0f;
+    file.calibration.energyCoeff = {0.0f, 0.5f, 0.0f};
+    file.calibration.widthType = 2.0f;  // a constant width of 2 channels
+    file.calibration.widthCoeff = {2.0f, 0.0f, 0.0f};
+    // A close doublet the matched filter sees as one peak.
+    for (int c = 0; c < 1024; ++c) {
+        double y = 100.0;
+        for (double x : {400.0, 404.8})
+            y += 20000.0 / (2.0 * 2.5066283) * std::exp(-0.125 * (c - x) * (c - x));
+        file.counts[c] = std::round(y);
+    }
+    testing::WriteBytes(w.dir / "doublet.dat", file.Build());
+    EXPECT_EQ(w.Run({"/batch", "/file=doublet.dat"}), 1);
+    const std::string report = Slurp(w.dir / "Diagnostic Report.txt");
+    const std::string header =
+        "\r\n    Peaks found by 2nd Differential\r\n\r\n Peak  Energy   Channel    "
+        "Significance\r\n\r\n";
+    ASSERT_EQ(report.substr(0, header.size()), header) << report;
+    // One line: the second peak, near channel 405 (0.5 keV per channel).
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 6) << report;
+    int peak = 0;
+    double energy = 0.0, channel = 0.0, significance = 0.0;
+    ASSERT_EQ(std::sscanf(report.c_str() + header.size(), " %d %lf %lf %lf", &peak, &energy,
+                          &channel, &significance),
+              4)
+        << report;
+    EXPECT_EQ(peak, 2);
+    EXPECT_NEAR(channel, 404.8, 1.5);
+    EXPECT_NEAR(energy, channel * 0.5, 0.1);
+    EXPECT_GT(significance, 3.5);
+    EXPECT_NE(Slurp(w.dir / "run.out").find("Peaks         2 found by the peak search"),
+              std::string::npos);
 }
 
 // The example working directory in the repository must run as shipped.
