@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -61,7 +62,7 @@ struct SearchTest : ::testing::Test, ShellFixture {
         for (int c = 0; c < ws.spectrum.info.NumChannels; ++c) {
             const double d = (c - p.centroid) / s;
             if (std::fabs(d) < 12.0)
-                y[c] += p.area / (s * std::sqrt(2.0 * M_PI)) * std::exp(-0.5 * d * d);
+                y[c] += p.area / (s * std::sqrt(2.0 * std::numbers::pi)) * std::exp(-0.5 * d * d);
         }
     }
 
