@@ -72,6 +72,9 @@ struct FitRegion {
     float leftLevel = 0.0f;  // background counts per channel beside the region
     float rightLevel = 0.0f;
     float stepMeasure = 0.0f;
+    // Both background windows lie on a straight line: the continuum choice
+    // may stay linear.
+    bool linearAdequate = false;
     float criticalLimit = 0.0f;  // Currie limit of the peak last examined, counts
 
     int previousFirst = 0;  // the region fitted last

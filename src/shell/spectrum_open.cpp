@@ -6,6 +6,7 @@
 
 #include "calibration/calibration_file.h"
 #include "nuclides/library_load.h"
+#include "peaks/background_file.h"
 #include "peaks/peak_list.h"
 #include "peaks/peak_list_file.h"
 #include "platform/file_io.h"
@@ -150,8 +151,9 @@ int OpenSpectrum(Workspace& ws, bool interactive) {
     ws.params.DisplayName.set(s.fileName);
 
     if (s.info.DetectorFile == 0) {
-        // With background subtraction on, the background file named by the
-        // calibration record is loaded here once background files join.
+        // A background that came with a native spectrum file stays in use.
+        if (ws.params.BkgSubtract != 0 && (!s.backgroundFromSpectrum || s.format != kFormatNative))
+            LoadDefaultBackground(ws);
     } else if (!LoadDetectorCalibration(ws, s.info.DetectorFile, ws.params.DefaultGeometry, true) &&
                AnalysesUnattended(ws.run)) {
         // Nobody is there to notice the warning: results without the

@@ -1,0 +1,109 @@
+// Subtraction of environmental background peaks from the fitted peaks of a
+// sample, with the lines it adds to the peak fitting report.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "calibration/current_calibration.h"
+#include "nuclides/energy_tolerance.h"
+#include "peaks/background_file.h"
+#include "peaks/gammas_per_second.h"
+#include "shell/workspace.h"
+
+namespace corvalites {
+namespace {
+
+// Appends one formatted line; a value wider than its field widens the line.
+__attribute__((format(printf, 2, 3))) void AppendLine(std::string& out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (size > 0) {
+        std::vector<char> text(static_cast<std::size_t>(size) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        out.append(text.data(), static_cast<std::size_t>(size));
+    }
+    va_end(again);
+}
+
+// Entries with a damaged value (not a finite number) are never matched, so
+// nothing undefined reaches the report.
+bool Usable(const BackgroundRecord& b, std::size_t k) {
+    return std::isfinite(b.energy[k]) && std::isfinite(b.rate[k]) && std::isfinite(b.rateUncert[k]);
+}
+
+// The first background entry within the tolerance of energy e for which no
+// neighbouring fitted peak is nearer; -1 when there is none.
+int MatchingEntry(const Workspace& ws, int peak, int regionLastPeak, double e) {
+    const BackgroundRecord& b = ws.spectrum.background;
+    const double t = EnergyTolerance(ws, static_cast<float>(e));
+    const bool hasNext = peak < regionLastPeak && peak < ws.peaks.count;
+    const double next = hasNext ? ChannelToEnergy(ws, ws.peaks[peak + 1].centroid) : 0.0;
+    const double previous = peak > 1 ? ChannelToEnergy(ws, ws.peaks[peak - 1].centroid) : 0.0;
+    const int count = std::clamp<int>(b.peakCount, 0, kMaxBackgroundPeaks);
+    for (int k = 0; k < count; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        if (!Usable(b, i)) continue;
+        const double eb = b.energy[i];
+        if (!(eb > e - t && eb < e + t)) continue;
+        const double own = std::fabs(e - eb);
+        if (hasNext && std::fabs(next - eb) < own) continue;
+        if (peak > 1 && std::fabs(previous - eb) < own) continue;
+        return k;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool SubtractBackground(Workspace& ws, int peak, int regionLastPeak, std::string& report) {
+    if (ws.params.BkgSubtract == 0 || ws.run.saveAsBackground) return false;
+    if (peak < 1 || peak > ws.peaks.count) return false;
+    PeakRecord& p = ws.peaks[peak];
+    const double e = ChannelToEnergy(ws, p.centroid);
+    const int k = MatchingEntry(ws, peak, regionLastPeak, e);
+    if (k < 0) return false;
+
+    const BackgroundRecord& b = ws.spectrum.background;
+    const auto i = static_cast<std::size_t>(k);
+    const double liveTime = ws.spectrum.info.LiveTime;
+    const double rate = b.rate[i];
+    const double rateUncert = b.rateUncert[i];
+    const double counts = rate * liveTime;
+    // A zero rate has no relative uncertainty to show.
+    const double rateUncertPercent = rate != 0.0 ? 100.0 * rateUncert / rate : 0.0;
+    AppendLine(report, " Background Peak found at %6.1f keV,  %9.0f %6.1f\r\n", double(b.energy[i]),
+               counts, rateUncertPercent);
+
+    const double area = p.netArea;
+    double remaining = area - counts;
+    if (std::fabs(remaining) < 1.0) remaining = 1.0;
+    const double areaSigma = area * p.netAreaUncert * 0.01;
+    const double countsSigma = rateUncert * liveTime;
+    const double remainingUncert =
+        100.0 * std::sqrt(areaSigma * areaSigma + countsSigma * countsSigma) / std::fabs(remaining);
+
+    if (p.libraryEnergy != 0 ||
+        (remaining > 1.0 && remainingUncert <= double(ws.params.MaxAreaUncert))) {
+        p.netArea = static_cast<float>(remaining);
+        p.netAreaUncert = static_cast<float>(remainingUncert);
+        ComputeGammasPerSecond(ws, static_cast<float>(e), peak);
+        AppendLine(report, " Remaining Area at %6.1f keV is:-     %9.0f %6.1f  %12.4e %6.1f\r\n", e,
+                   remaining, remainingUncert, double(p.gammasPerSecond),
+                   double(p.gammasPerSecondUncert));
+    } else {
+        p.netAreaUncert = 0.0f;
+        p.gammasPerSecond = 0.0f;
+        AppendLine(report, " This Peak was Eliminated.\r\n");
+    }
+    return true;
+}
+
+}  // namespace corvalites

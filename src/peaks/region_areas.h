@@ -1,0 +1,28 @@
+#pragma once
+// Peak areas of a fitted region: by integrating the fitted shapes, or by
+// summing counts over the peak above a straight background; and the
+// standardised residuals of the fit.
+
+namespace corvalites {
+
+struct Workspace;
+
+// Sets the summation limits (peak start and end) of peak `peak` of the list
+// from its region width and low tail, widening the region to hold them.
+void SetSummationLimits(Workspace& ws, int peak);
+
+// Fitted areas and their uncertainties (percent) of the region's peaks,
+// `firstPeak` being the list number of the region's first peak. Returns 0
+// when the region has no solution to take them from.
+int ComputeFittedAreas(Workspace& ws, int firstPeak);
+
+// Area by summation of peak `peak`, the single peak of the region: counts
+// over its limits less a straight line fitted to the rest of the region.
+// Returns 0 when fewer than two background channels are left.
+int SummationArea(Workspace& ws, int peak);
+
+// Fills the region's residual array with (data - model) / sqrt(model).
+// Returns 0 when the region has no solution.
+int StandardisedResiduals(Workspace& ws);
+
+}  // namespace corvalites
