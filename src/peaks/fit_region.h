@@ -66,6 +66,10 @@ struct FitRegion {
     // Shape of each peak at unit amplitude, per region channel.
     std::array<std::array<double, kMaxGrowingPeaks>, kMaxRegionChannels> basis{};
     std::array<float, kMaxRegionChannels> residuals{};  // data minus fit
+    // The step continuum's running integral of the peaks per region channel
+    // (-1 to +1), and whether the current solution was found with it.
+    std::array<double, kMaxRegionChannels> stepBasis{};
+    bool stepSolved = false;
     float goodnessOfFit = 0.0f;  // reduced chi-square of the last first-pass solution
     float largestSignificance = 0.0f;
 

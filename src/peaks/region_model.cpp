@@ -17,8 +17,9 @@ constexpr double kFarShape = 1e-20;
 bool Solvable(const Workspace& ws, const FitRegion& r) {
     const int channels = std::min<int>(ws.spectrum.info.NumChannels, kMaxChannels);
     const int m = r.continuumTerms + r.peakCount;
-    return !r.stepContinuum && (r.continuumTerms == 2 || r.continuumTerms == 3) &&
-           r.peakCount >= 1 && r.peakCount <= kMaxGrowingPeaks && m <= kMaxSolverSize &&
+    const bool terms =
+        r.stepContinuum ? r.continuumTerms == 2 : r.continuumTerms == 2 || r.continuumTerms == 3;
+    return terms && r.peakCount >= 1 && r.peakCount <= kMaxGrowingPeaks && m <= kMaxSolverSize &&
            r.startChannel >= 0 && r.endChannel < channels && r.startChannel <= r.endChannel &&
            r.endChannel - r.startChannel < kMaxRegionChannels;
 }
@@ -39,6 +40,41 @@ double Weight(const std::vector<double>& y, int c, int last, SolvePass pass, dou
         w = sum > 0.0 ? 4.0 / sum : 1.0;
     }
     return std::min(w, 1.0);
+}
+
+// The step continuum's basis: -1 below the region's peaks, +1 above, in
+// between in proportion to the running integral of the peaks, taken from
+// the last step solution or, before one exists, from the counts above the
+// straight line joining the region ends. Returns false when the peaks hold
+// nothing to integrate.
+bool ComputeStepBasis(FitRegion& r, const std::vector<double>& y) {
+    const int s = r.startChannel;
+    const int e = r.endChannel;
+    if (e - s < 2) return false;
+    const bool fromSolution = r.haveSolution && r.stepSolved;
+    const double slope = (y[e] - y[s]) / (e - s);
+    auto peaks = [&](int c, int k) {
+        if (!fromSolution) return y[c] - (y[s] + k * slope);
+        double sum = 0.0;
+        for (int j = 0; j < r.peakCount; ++j)
+            sum += r.solver.solution[2 + j] * RegionPeakShape(r, j, c);
+        return sum;
+    };
+    double total = 0.0;
+    for (int c = s + 1; c <= e - 1; ++c) total += peaks(c, c - s);
+    if (!(std::fabs(total) > 1e-12) || !std::isfinite(total)) return false;
+    double running = 0.0;
+    for (int c = s; c <= e; ++c) {
+        double value = -1.0;
+        if (c == e) {
+            value = 1.0;
+        } else if (c >= s + 2) {
+            running += peaks(c, c - s - 1);
+            value = 2.0 * running / total - 1.0;
+        }
+        r.stepBasis[c - s] = value;
+    }
+    return true;
 }
 
 }  // namespace
@@ -73,8 +109,12 @@ double RegionModelAt(const FitRegion& region, int channel) {
     const auto& b = region.solver.solution;
     const double x = channel - region.centre;
     double value = 0.0;
-    double power = 1.0;
-    for (int i = 0; i < region.continuumTerms; ++i, power *= x) value += b[i] * power;
+    if (region.stepContinuum) {
+        value = b[0] + b[1] * region.stepBasis[channel - region.startChannel];
+    } else {
+        double power = 1.0;
+        for (int i = 0; i < region.continuumTerms; ++i, power *= x) value += b[i] * power;
+    }
     const auto& row = region.basis[channel - region.startChannel];
     for (int j = 0; j < region.peakCount; ++j) value += b[region.continuumTerms + j] * row[j];
     return value;
@@ -101,6 +141,10 @@ int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
         for (int c = region.startChannel; c <= region.endChannel; ++c)
             model[c - region.startChannel] = RegionModelAt(region, c);
     }
+    if (region.stepContinuum && !ComputeStepBasis(region, y)) {
+        region.haveSolution = false;
+        return 0;
+    }
     ComputeBasisTable(region);
 
     SolverWork& solver = region.solver;
@@ -114,8 +158,13 @@ int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
         const double w =
             Weight(y, c, last, robust ? SolvePass::Second : SolvePass::First, model[k]);
         const double x = c - region.centre;
-        double power = 1.0;
-        for (int i = 0; i < t; ++i, power *= x) g[i] = power;
+        if (region.stepContinuum) {
+            g[0] = 1.0;
+            g[1] = region.stepBasis[k];
+        } else {
+            double power = 1.0;
+            for (int i = 0; i < t; ++i, power *= x) g[i] = power;
+        }
         for (int j = 0; j < region.peakCount; ++j) g[t + j] = region.basis[k][j];
         for (int i = 0; i < m; ++i) {
             const double wg = w * g[i];
@@ -134,6 +183,7 @@ int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
         return 0;
     }
     region.haveSolution = true;
+    region.stepSolved = region.stepContinuum;
     if (pass == SolvePass::First) {
         const auto& b = solver.solution;
         double chi2 = weightedSquares;

@@ -33,13 +33,14 @@ enum class SolvePass {
 };
 
 // One solution for the region as set up in `region` (channels, peaks with
-// their positions, widths and tails, polynomial continuum of 2 or 3 terms):
-// centre, width factor, basis table, normal equations, inversion. Sets
+// their positions, widths and tails, polynomial continuum of 2 or 3 terms or
+// the two-term step continuum): centre, width factor, basis table, normal
+// equations, inversion. The step basis follows the peaks of the previous
+// step solution, or the counts before there is one. Sets
 // region.solver.solution and region.solver.inverse (the covariance) and, in
 // the first pass, region.goodnessOfFit. Returns 1, or 0 (the solution not
 // usable) for a region outside the spectrum, too many channels or peaks, a
-// singular normal matrix, or the step continuum, whose basis comes with the
-// iterative region fit.
+// singular normal matrix, or a step continuum with no peak counts to follow.
 int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass);
 
 }  // namespace corvalites

@@ -103,6 +103,19 @@ struct Workspace {
     FitRegion region;
     bool energyReCalibrating = false;
 
+    // Peak fitting report ("Peak Fit Report.txt", reports/peak_fit_report.h):
+    // open or closed, the text written so far (the file is rewritten whole
+    // after each region), whether a region was reported in this fit (the
+    // fitting driver clears it when a new fit starts), the "!" legend flag,
+    // and whether the commands that need a finished fit may be enabled.
+    struct PeakFitReportState {
+        bool open = false;
+        bool regionReported = false;
+        bool widthLimitLegend = false;
+        bool quantitativeCommandsEnabled = false;
+        std::string text;
+    } fitReport;
+
     // Directories spectra are currently opened from and saved to: native
     // spectra and the other formats.
     std::filesystem::path currentSpectraDir;

@@ -129,6 +129,7 @@ TEST_F(RegionTest, UnsolvableRegionsFailWithoutHarm) {
     r.startChannel = 200;
     r.endChannel = 240;
     r.stepContinuum = true;
+    r.continuumTerms = 3;  // the step continuum has two terms
     EXPECT_EQ(SolveRegion(ws, r, SolvePass::First), 0);
 }
 

@@ -1,0 +1,48 @@
+#include "reports/report_format.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace corvalites {
+
+std::string FormatNumber(const char* conversion, int width, double value) {
+    if (!std::isfinite(value)) {
+        std::string marker = kInvalidNumber;
+        const auto w = static_cast<std::size_t>(width > 0 ? width : 0);
+        if (marker.size() < w) marker.insert(0, w - marker.size(), ' ');
+        return marker;
+    }
+    const int size = std::snprintf(nullptr, 0, conversion, value);
+    if (size <= 0) return {};
+    std::vector<char> text(static_cast<std::size_t>(size) + 1);
+    std::snprintf(text.data(), text.size(), conversion, value);
+    return std::string(text.data(), static_cast<std::size_t>(size));
+}
+
+std::string TwoDigitExponents(std::string text) {
+    auto digit = [&](std::size_t i) {
+        return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+    };
+    for (std::size_t i = 0; i + 4 < text.size(); ++i) {
+        if (text[i] != 'e' && text[i] != 'E') continue;
+        if (text[i + 1] != '+' && text[i + 1] != '-') continue;
+        if (text[i + 2] != '0' || !digit(i + 3) || !digit(i + 4) || digit(i + 5)) continue;
+        if (i == 0 || !digit(i - 1)) continue;  // only the exponent of a number
+        text.erase(i + 2, 1);
+    }
+    return text;
+}
+
+std::string CsvText(const std::string& text) {
+    std::string cell = "\"";
+    for (const char c : text) {
+        if (c == '"') cell += '"';
+        cell += c;
+    }
+    cell += '"';
+    return cell;
+}
+
+}  // namespace corvalites
