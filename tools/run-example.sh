@@ -24,7 +24,7 @@ status=0
 CORVALITES_PROGRAM_DIR="$work" "$repo/build-example/apps/corvalites/corvalites" \
     /batch /file=SOIL0001.dat || status=$?
 echo "Exit code: $status"
-for report in "Main Report.txt" "Diagnostic Report.txt"; do
+for report in "Peak Fit Report.txt" "Main Report.txt" "Diagnostic Report.txt"; do
     if [ -f "$report" ]; then
         echo "----- $report -----"
         cat "$report"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "peaks/fitting_driver.h"
 #include "peaks/peak_search.h"
 #include "shell/workspace.h"
 #include "spectrum/spectrum_file.h"
@@ -38,10 +39,15 @@ int FullAnalysis(Workspace& ws) {
         }
     }
 
-    // The search fills the peak list; the fitting driver follows it here once
-    // it joins. Then, unless aborted, either the background file is written
-    // or the quantitative analysis and its reports follow.
+    // The search fills the peak list and the fitting driver fits it (writing
+    // "Peak Fit Report.txt"). Then, unless aborted, either the background
+    // file is written or the quantitative analysis and its reports follow.
     if (!ws.stop.Requested() && !PeakSearch(ws)) {
+        ws.analysisRunning = false;
+        ws.status.Show("");
+        return 0;
+    }
+    if (!ws.stop.Requested() && !FitAllPeaks(ws)) {
         ws.analysisRunning = false;
         ws.status.Show("");
         return 0;

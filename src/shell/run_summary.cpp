@@ -53,9 +53,11 @@ std::string DescribeRun(const Workspace& ws) {
                         s.savedPath.empty() ? std::string("not saved") : s.savedPath.string());
         if (ws.run.analyse) {
             out += Line("Peaks", std::to_string(ws.peaks.count) + " found by the peak search");
-            out += Line("Analysis",
-                        "peak fitting, nuclide analysis and reports are not part "
-                        "of this version");
+            int fitted = 0;
+            for (int k = 1; k <= ws.peaks.count; ++k) fitted += ws.peaks[k].fitted != 0 ? 1 : 0;
+            out += Line("Fitted", std::to_string(fitted) + " of " + std::to_string(ws.peaks.count) +
+                                      " peaks, see \"Peak Fit Report.txt\"");
+            out += Line("Analysis", "nuclide analysis and reports are not part of this version");
         }
     }
     out += Line("Result", ws.runResult ? "success (exit code 1)" : "failed (exit code 0)");

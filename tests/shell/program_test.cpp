@@ -143,11 +143,13 @@ TEST(Program, WaitingCopyEndsOnTermination) {
     EXPECT_FALSE(std::filesystem::exists(w.dir / "handoff.$$$"));
 }
 
-// An automated analysis searches the spectrum and lists the peaks the
-// second-difference rescan added in "Diagnostic Report.txt".
+// An automated analysis searches the spectrum, lists the peaks the
+// second-difference rescan added in "Diagnostic Report.txt" and fits them
+// into "Peak Fit Report.txt".
 TEST(Program, AnalysisSearchesAndListsTheRescannedPeaks) {
     WorkingDirectory w;
     std::filesystem::remove(w.dir / "Diagnostic Report.txt");
+    std::filesystem::remove(w.dir / "Peak Fit Report.txt");
     testing::NativeFileBuilder file;
     file.calibration.energyTerms = 2.0f;
     file.calibration.energyCoeff = {0.0f, 0.5f, 0.0f};
@@ -181,6 +183,8 @@ TEST(Program, AnalysisSearchesAndListsTheRescannedPeaks) {
     EXPECT_GT(significance, 3.5);
     EXPECT_NE(Slurp(w.dir / "run.out").find("Peaks         2 found by the peak search"),
               std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(w.dir / "Peak Fit Report.txt"));
+    EXPECT_NE(Slurp(w.dir / "run.out").find("Peak Fit Report.txt"), std::string::npos);
 }
 
 // The example working directory in the repository must run as shipped.

@@ -1,0 +1,339 @@
+// The fitting driver: region after region, fit, look for a hidden peak in
+// the residuals, drop peaks that are not credible, split poor multiplets,
+// and accept the region; the peak fitting report follows the regions.
+
+#include "peaks/fitting_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "calibration/current_calibration.h"
+#include "peaks/region_areas.h"
+#include "peaks/region_fit.h"
+#include "peaks/region_setup.h"
+#include "reports/peak_fit_report.h"
+#include "shell/workspace.h"
+
+namespace corvalites {
+namespace {
+
+// A region is fitted again after every change to its peaks; the ring of
+// recent channels and the removal rules end this quickly, the cap makes
+// sure a pathological spectrum cannot keep the driver going for ever.
+constexpr int kMaxRefits = 60;
+
+std::string Format(const char* pattern, double value) {
+    char text[128];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string Format2(const char* pattern, double a, double b) {
+    char text[128];
+    std::snprintf(text, sizeof text, pattern, a, b);
+    return text;
+}
+
+float RegionSigma(const FitRegion& r) {
+    return r.width[0] > 0.0f ? r.width[0] : std::max(r.expectedWidth, 1.0f);
+}
+
+int LastRegionPeak(const Workspace& ws) {
+    return std::min(ws.region.lastPeak, ws.peaks.count);
+}
+
+void ClearRegionCodes(Workspace& ws) {
+    for (int k = ws.region.firstPeak; k <= LastRegionPeak(ws); ++k) ws.peaks[k].continuumCode = 0;
+}
+
+// Takes earlier peaks into the region while each lies within `reach` of
+// the one after it.
+void PullEarlierPeaks(Workspace& ws, float reach) {
+    FitRegion& r = ws.region;
+    while (r.firstPeak > 1 &&
+           ws.peaks[r.firstPeak].centroid - ws.peaks[r.firstPeak - 1].centroid <= reach) {
+        --r.firstPeak;
+        ws.peaks[r.firstPeak].fitted = 0;
+        ws.peaks[r.firstPeak].continuumCode = 0;
+    }
+}
+
+// Split test: a poorly fitted multiplet with a wide gap between two of its
+// peaks is cut there and the first part fitted alone. True when cut.
+bool SplitRegion(Workspace& ws) {
+    FitRegion& r = ws.region;
+    if (r.userRegion || r.forced || r.candidateChannel > 0 || r.peakCount < 2) return false;
+    if (r.goodnessOfFit <= 5.0f + 0.05f * r.largestSignificance) return false;
+    const float s = std::max(7.0f * RegionSigma(r), 6.0f);
+    int gapAt = 0;
+    float gap = 0.0f;
+    for (int k = r.firstPeak; k < LastRegionPeak(ws); ++k) {
+        const float d = ws.peaks[k + 1].centroid - ws.peaks[k].centroid;
+        if (d > gap) {
+            gap = d;
+            gapAt = k;
+        }
+    }
+    if (gapAt == 0 || gap <= s) return false;
+    r.endChannel =
+        static_cast<int>((ws.peaks[gapAt].centroid + ws.peaks[gapAt + 1].centroid + 1.0f) * 0.5f);
+    ClearRegionCodes(ws);
+    r.stepLike = false;
+    r.forced = true;
+    return true;
+}
+
+// Fits the region as set up, including a part left by a split of the fit
+// itself. False when no solution was found.
+bool FitAndMeasure(Workspace& ws) {
+    FitRegion& r = ws.region;
+    if (r.peakCount > 1) r.summation = false;
+    if (!r.summation) {
+        RegionFitResult result = FitCurrentRegion(ws);
+        for (int parts = 0; result.split && parts < kMaxRegionPeaks; ++parts)
+            result = FitCurrentRegion(ws);
+        if (result.ok == 0 || result.split) return false;
+        if (ComputeFittedAreas(ws, r.firstPeak) == 0) return false;
+        if (!ws.stop.Requested() && ws.params.NewPeaks != 0) FindNewPeakInResiduals(ws);
+    }
+    if (r.summation || (ws.params.AreaBySum != 0 && r.peakCount == 1))
+        SummationArea(ws, r.firstPeak);
+    return true;
+}
+
+enum class Change { kNone, kRefit };
+
+// The question about a peak added to this region: keep it or take it out.
+Change KeepQuestion(Workspace& ws, FitSession& session, bool automatic) {
+    FitRegion& r = ws.region;
+    const int added = session.addedPeak;
+    session.addedPeak = 0;
+    if (!automatic || ws.params.PromptAddPeak == 0 || added == 0) return Change::kNone;
+    if (added < r.firstPeak || added > LastRegionPeak(ws)) return Change::kNone;
+    const float energy = ChannelToEnergy(ws, ws.peaks[added].centroid);
+    session.cursorChannel = static_cast<int>(ws.peaks[added].centroid + 0.5f);
+    const int answer = ws.prompt.Ask(Format("Keep the Peak at %3.1f keV ?", energy),
+                                     "This Peak was added to the region", kYesNoCancel, kAnswerYes);
+    if (answer == kAnswerCancel) ws.stop.Request();
+    if (answer != kAnswerNo) return Change::kNone;
+    return RemovePeak(ws, energy, added) > 0 ? Change::kRefit : Change::kNone;
+}
+
+// Adds the peak found in the residuals, after asking when the user wants to.
+Change AddCandidate(Workspace& ws, FitSession& session) {
+    FitRegion& r = ws.region;
+    const int channel = r.candidateChannel;
+    if (channel <= 0 || ws.stop.Requested()) return Change::kNone;
+    session.cursorChannel = channel;
+    const bool energyKnown = ws.spectrum.calibration.energyTerms > 0.0f;
+    const float energy = ChannelToEnergy(ws, static_cast<float>(channel));
+    if (ws.params.PromptAddPeak != 0) {
+        const std::string text = energyKnown ? Format("Add a new Peak at %3.1f keV ?", energy)
+                                             : Format("Add a new Peak at Channel %.0f ?", channel);
+        const int answer = ws.prompt.Ask(text, "There is high residual data in this region",
+                                         kYesNoCancel, kAnswerYes);
+        if (answer == kAnswerCancel) ws.stop.Request();
+        if (answer != kAnswerYes) return Change::kNone;
+        session.agreedChannel = channel;
+    }
+    ws.status.Show(Format(" Adding Peak at %3.1f keV", energy));
+    ClearRegionCodes(ws);
+    const int peak = InsertPeakAtChannel(ws, channel);
+    if (peak == 0) return Change::kNone;  // list full or outside the spectrum
+    ws.peaks[peak].significance = r.candidateSignificance;
+    ws.peaks[peak].fitted = 0;
+    session.addedPeak = peak;
+    r.peakAdded = true;
+    if (peak < r.firstPeak) r.firstPeak = peak;
+    if (!r.userRegion) PullEarlierPeaks(ws, 7.0f * RegionSigma(r));
+    return Change::kRefit;
+}
+
+Change RemovalCheck(Workspace& ws, FitSession& session) {
+    FitRegion& r = ws.region;
+    const int oldFirst = r.firstPeak;
+    const bool userRegion = r.userRegion;
+    const float sigma = RegionSigma(r);
+    float centroid = 0.0f;
+    const int removed = CheckPeakRemoval(ws, session, &centroid);
+    if (removed == 0) return Change::kNone;
+    if (session.addedPeak == removed)
+        session.addedPeak = 0;
+    else if (session.addedPeak > removed)
+        --session.addedPeak;
+    if (removed == oldFirst && removed > 1 && !userRegion && ws.peaks.count > 0) {
+        r.firstPeak = std::min(removed, ws.peaks.count);
+        if (centroid - ws.peaks[removed - 1].centroid < 8.0f * sigma) {
+            r.firstPeak = removed - 1;
+            ws.peaks[r.firstPeak].fitted = 0;
+            ws.peaks[r.firstPeak].continuumCode = 0;
+            while (r.firstPeak > 1 &&
+                   ws.peaks[r.firstPeak].centroid - ws.peaks[r.firstPeak - 1].centroid <
+                       8.0f * sigma) {
+                --r.firstPeak;
+                ws.peaks[r.firstPeak].fitted = 0;
+                ws.peaks[r.firstPeak].continuumCode = 0;
+            }
+        }
+    }
+    return Change::kRefit;
+}
+
+bool RemoveDuplicate(Workspace& ws) {
+    FitRegion& r = ws.region;
+    const float s = std::max(1.5f * RegionSigma(r), 1.25f);
+    for (int k = r.firstPeak; k < LastRegionPeak(ws); ++k)
+        if (ws.peaks[k + 1].centroid - ws.peaks[k].centroid < s) {
+            const int peak = k + 1;
+            if (RemovePeak(ws, ChannelToEnergy(ws, ws.peaks[peak].centroid), peak) == 0)
+                return false;
+            if (r.firstPeak > ws.peaks.count) r.firstPeak = std::max(ws.peaks.count, 1);
+            return ws.peaks.count > 0;
+        }
+    return false;
+}
+
+void AcceptRegion(Workspace& ws) {
+    FitRegion& r = ws.region;
+    if (ws.peaks.currentPeak <= 0) ws.peaks.currentPeak = r.firstPeak;
+    int code = r.stepContinuum ? 1 : r.continuumTerms;
+    if (r.stepLike) code = -code;
+    for (int k = r.firstPeak; k <= LastRegionPeak(ws); ++k) {
+        PeakRecord& peak = ws.peaks[k];
+        peak.nearestChannel = static_cast<int>(peak.centroid + 0.5f);
+        peak.regionStart = r.startChannel;
+        peak.regionEnd = r.endChannel;
+        peak.continuumCode = code;
+        peak.fitted = 1;
+    }
+}
+
+// Writes the last region and closes the report once every peak is fitted.
+int FinishRegion(Workspace& ws, FitSession& session, int result) {
+    ws.region.peakRemoved = false;
+    session.agreedChannel = 0;
+    for (int k = 1; k <= ws.peaks.count; ++k)
+        if (ws.peaks[k].fitted == 0) return result;
+    if (ws.peaks.count > 0 && ws.peaks.currentPeak > 0) ReportRegion(ws);
+    ws.status.Show("All Peaks have been fitted");
+    if (ws.fitReport.open) FinishPeakFitReport(ws);
+    ws.fitReport.quantitativeCommandsEnabled = true;
+    return result;
+}
+
+}  // namespace
+
+int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
+    FitRegion& r = ws.region;
+    if (r.previousCount > 0 && r.firstPeak != r.previousFirst) {
+        ReportRegion(ws);
+        r.previousCount = 0;  // written once, even when the next region fails
+    }
+    ws.stop.Clear();
+    r.peakAdded = r.peakRemoved = false;
+    session.addedPeak = 0;
+    if (r.firstPeak <= 0) r.firstPeak = 1;
+    if (r.firstPeak > ws.peaks.count) return 1;
+    if (!ws.fitReport.open) OpenPeakFitReport(ws);
+
+    r.forced = false;
+    for (int round = 0;; ++round) {
+        ws.peaks.currentPeak = r.firstPeak;
+        r.stepLike = false;
+        r.candidateChannel = 0;
+        r.candidateSignificance = 0.0f;
+        if (ws.peaks.count == 0) return FinishRegion(ws, session, 1);
+        RegionSetupOptions options;
+        options.firstRegion = r.firstPeak == 1;
+        const RegionSetupResult setup = SetUpRegion(ws, options);
+        if (setup.ok == 0) {
+            ws.prompt.Tell(setup.message.empty() ? "The region could not be set up"
+                                                 : setup.message);
+            return FinishRegion(ws, session, 0);
+        }
+        if (!r.peakAdded && !r.peakRemoved)
+            ws.status.Show(Format2("Fitting region from %3.1f to %3.1f keV",
+                                   ChannelToEnergy(ws, static_cast<float>(r.startChannel)),
+                                   ChannelToEnergy(ws, static_cast<float>(r.endChannel))));
+        if (!FitAndMeasure(ws)) {
+            // Two peaks at one position make the problem singular: drop one
+            // and try again rather than give up on the region.
+            if (RemoveDuplicate(ws)) continue;
+            ws.prompt.Tell(Format2("The region from %3.1f to %3.1f keV could not be fitted",
+                                   ChannelToEnergy(ws, static_cast<float>(r.startChannel)),
+                                   ChannelToEnergy(ws, static_cast<float>(r.endChannel))));
+            return FinishRegion(ws, session, 0);
+        }
+        if (r.userRegion && r.firstPeak == r.previousFirst)
+            for (int k = r.previousFirst;
+                 k < r.previousFirst + r.previousCount && k <= ws.peaks.count; ++k)
+                ws.peaks[k].fitted = 0;
+        r.previousFirst = r.firstPeak;
+        r.previousCount = r.peakCount;
+        if (round >= kMaxRefits) break;
+        if (SplitRegion(ws)) continue;
+        if (ws.stop.Requested()) break;
+        if (KeepQuestion(ws, session, automatic) == Change::kRefit) continue;
+        if (AddCandidate(ws, session) == Change::kRefit) continue;
+        if (RemovalCheck(ws, session) == Change::kRefit) {
+            if (ws.peaks.count == 0 || ws.peaks.currentPeak < 0)
+                return FinishRegion(ws, session, 1);
+            continue;
+        }
+        break;
+    }
+    AcceptRegion(ws);
+    return FinishRegion(ws, session, 1);
+}
+
+int FitAllPeaks(Workspace& ws) {
+    FitRegion& r = ws.region;
+    r.peaksFitted = false;
+    r.peakLimitsSet = false;
+    r.continuumFixed = false;
+    r.previousFirst = r.previousCount = 0;
+    ws.stop.Clear();
+    ws.fitReport.regionReported = false;
+    FitSession session;
+    // First peaks of regions that could not be set up or fitted: skipped
+    // (left unfitted) so that the same failing region is not offered again.
+    std::vector<float> skipped;
+    const auto isSkipped = [&](int k) {
+        return std::find(skipped.begin(), skipped.end(), ws.peaks[k].centroid) != skipped.end();
+    };
+    for (int guard = 0; guard <= 4 * kPeakListRoom && !ws.stop.Requested(); ++guard) {
+        if (ws.peaks.count == 0) {
+            OpenPeakFitReport(ws);
+            break;
+        }
+        int k = 1;
+        while (k <= ws.peaks.count && (ws.peaks[k].fitted != 0 || isSkipped(k))) ++k;
+        if (k > ws.peaks.count) break;
+        r.firstPeak = k;
+        r.userRegion = false;
+        r.summation = false;
+        r.continuumFixed = false;
+        r.stepContinuum = false;
+        if (FitNextRegion(ws, session, true) == 0) skipped.push_back(ws.peaks[k].centroid);
+    }
+    int unfitted = 0;
+    for (int k = 1; k <= ws.peaks.count; ++k) unfitted += ws.peaks[k].fitted == 0 ? 1 : 0;
+    const bool stopped = ws.stop.Requested();
+    if (!stopped && unfitted > 0 && ws.fitReport.open) {
+        // Only skipped peaks are left: close the report over the regions fitted.
+        if (r.previousCount > 0) ReportRegion(ws);
+        FinishPeakFitReport(ws);
+    }
+    r.peaksFitted = unfitted == 0;
+    ws.status.Show(unfitted > 0 && !stopped
+                       ? std::to_string(unfitted) + " Peaks could not be fitted"
+                       : std::string());
+    r.firstPeak = r.previousFirst > 0 ? r.previousFirst : 1;
+    ws.peaks.currentPeak = ws.peaks.count > 0 ? std::min(r.firstPeak, ws.peaks.count) : -1;
+    return stopped ? 0 : 1;
+}
+
+}  // namespace corvalites

@@ -1,0 +1,53 @@
+#pragma once
+// The fitting driver: walks the peak list region by region, fits each
+// region and changes the list where the fit asks for it (a peak added where
+// the residuals show one, a peak removed when its result is not credible),
+// then writes the peak fitting report.
+
+namespace corvalites {
+
+struct Workspace;
+
+// What the driver carries between the regions of one fit besides the
+// workspace: the channel the display points at and the channel of the peak
+// the user last agreed to add (never removed automatically near it).
+struct FitSession {
+    int cursorChannel = 0;
+    int agreedChannel = 0;
+    int addedPeak = 0;  // the peak added last in this region, 0 when none
+};
+
+// Fits every peak not yet fitted, region by region. A region that cannot be
+// set up or fitted has its message shown and its first peak skipped (left
+// unfitted, never offered again in this fit); the report is finished over
+// the regions fitted. Returns 1 when the fit ran to its end (the region's
+// peaksFitted tells whether every peak was fitted), 0 when it was stopped.
+int FitAllPeaks(Workspace& ws);
+
+// Fits the region that starts at ws.region.firstPeak, adding and removing
+// peaks as the fit shows, and marks its peaks fitted. Returns 1 when the
+// region was accepted (or there was nothing left to fit), 0 when it could
+// not be set up or fitted. In automatic mode the questions about keeping an
+// added peak are asked as well.
+int FitNextRegion(Workspace& ws, FitSession& session, bool automatic);
+
+// The residual search of the region just fitted: the channel of a new peak
+// (0 when none); its significance stays in ws.region.candidateSignificance.
+int FindNewPeakInResiduals(Workspace& ws);
+
+// Decides whether a peak of the region just fitted must go (negative area,
+// too near another, below the Currie critical limit, too uncertain), asks
+// when the rules call for it and removes it. Returns the removed peak's
+// number, with its centroid in *centroid, or 0.
+int CheckPeakRemoval(Workspace& ws, FitSession& session, float* centroid);
+
+// Removes peak `peak` (at `energy` keV, for the status line) during fitting.
+// Returns its number, or 0 when it was not removed or the stop flag is set.
+int RemovePeak(Workspace& ws, float energy, int peak);
+
+// The Currie critical limit of a fitted area (counts) with its uncertainty
+// (percent) at k sigma: k * sqrt((A u / 100 / k)^2 - A). False when it
+// cannot be computed (A <= 0, k <= 0 or a negative radicand).
+bool CurrieCriticalLimit(double area, double uncertaintyPercent, double k, double* limit);
+
+}  // namespace corvalites

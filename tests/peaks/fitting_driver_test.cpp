@@ -1,0 +1,185 @@
+// The fitting driver on synthetic spectra: every peak fitted with its area,
+// the report files written, a hidden peak found in the residuals, peaks that
+// are not credible removed, the Currie limit, and a full or crowded list.
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "peaks/fitting_driver.h"
+#include "reports/peak_fit_report.h"
+#include "search_fixture.h"
+
+namespace corvalites {
+namespace {
+
+struct FittingDriverTest : testing::SearchTest {
+    FittingDriverTest() {
+        AnalysisParameters& p = ws.params;
+        p.PeakSepFactor = 11;
+        p.RegionEndChannels = 15;
+        p.WidthFactor = 2.55f;
+        p.AreaSigma = 2.0f;
+        p.MaxWidthChange = 0.3f;
+        p.IterPosSingle = 1;
+        p.IterPosMulti = 1;
+        p.IterWidth = 1;
+        p.ContFindBest = 1;
+        p.MaxAreaUncert = 100;
+        p.NewPeakDiscrim = 4.0f;
+        DetectorCalibration& cal = ws.spectrum.calibration;
+        cal.lowTailTerms = cal.highTailTerms = 1.0f;
+        cal.lowTailCoeff = {100.0f, 0.0f, 0.0f};
+        cal.highTailCoeff = {100.0f, 0.0f, 0.0f};
+    }
+
+    void List(const std::vector<double>& centroids) {
+        ws.peaks.count = 0;
+        ws.region = FitRegion{};
+        ws.region.searchLowLimit = 10.0f;
+        for (double c : centroids)
+            ASSERT_GT(InsertFoundPeak(ws, static_cast<float>(c), width, 50.0f), 0);
+    }
+
+    bool AllFitted() const {
+        for (int k = 1; k <= ws.peaks.count; ++k)
+            if (ws.peaks[k].fitted != 1) return false;
+        return true;
+    }
+
+    bool StatusSaw(const std::string& words) const {
+        for (const std::string& text : status.shown)
+            if (text.find(words) != std::string::npos) return true;
+        return false;
+    }
+
+    int PeakNear(double channel, double within = 1.5) const {
+        for (int k = 1; k <= ws.peaks.count; ++k)
+            if (std::fabs(ws.peaks[k].centroid - channel) < within) return k;
+        return 0;
+    }
+};
+
+TEST_F(FittingDriverTest, SeparatedPeaksAndADoubletAreFittedAndReported) {
+    const std::vector<testing::TestPeak> truth = {
+        {300.2, 20000.0}, {700.6, 8000.0}, {1100.0, 15000.0}, {1106.5, 9000.0}, {1600.4, 30000.0}};
+    Build(2048, 100.0, truth);
+    AddNoise(11);
+    List({300.0, 701.0, 1100.0, 1107.0, 1600.0});
+
+    EXPECT_EQ(FitAllPeaks(ws), 1);
+    ASSERT_EQ(ws.peaks.count, 5);
+    EXPECT_TRUE(AllFitted());
+    EXPECT_TRUE(ws.region.peaksFitted);
+    for (const auto& t : truth) {
+        const int k = PeakNear(t.centroid);
+        ASSERT_GT(k, 0) << t.centroid;
+        const PeakRecord& p = ws.peaks[k];
+        const double sigma = p.fittedArea * p.fittedAreaUncert / 100.0;
+        EXPECT_GT(sigma, 0.0);
+        EXPECT_NEAR(p.fittedArea, t.area, 3.0 * sigma) << t.centroid;
+        EXPECT_EQ(p.nearestChannel, static_cast<int>(p.centroid + 0.5f));
+        EXPECT_LE(p.regionStart, p.nearestChannel);
+        EXPECT_GE(p.regionEnd, p.nearestChannel);
+    }
+    // The doublet shares one region.
+    EXPECT_EQ(ws.peaks[PeakNear(1100.0)].regionStart, ws.peaks[PeakNear(1106.5)].regionStart);
+    EXPECT_TRUE(std::filesystem::exists(ws.workingDir / kPeakFitReportName));
+    EXPECT_TRUE(std::filesystem::exists(ws.workingDir / kPeakDatabaseName));
+    EXPECT_FALSE(ws.fitReport.open);
+    EXPECT_TRUE(StatusSaw("All Peaks have been fitted"));
+}
+
+TEST_F(FittingDriverTest, HiddenPeakIsFoundInTheResidualsAndAdded) {
+    ws.params.NewPeaks = 1;
+    Build(2048, 100.0, {{800.0, 40000.0}, {806.0, 8000.0}});
+    List({800.0});
+    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_EQ(ws.peaks.count, 2);
+    const int added = PeakNear(806.0);
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(ws.peaks[added].fitted, 1);
+    EXPECT_NEAR(ws.peaks[added].fittedArea, 8000.0, 800.0);
+    EXPECT_TRUE(StatusSaw("Adding Peak at"));
+}
+
+TEST_F(FittingDriverTest, AskedAdditionThatIsDeclinedAddsNothing) {
+    ws.params.NewPeaks = 1;
+    ws.params.PromptAddPeak = 1;
+    Build(2048, 100.0, {{800.0, 40000.0}, {806.0, 8000.0}});
+    List({800.0});
+    prompt.Queue(kAnswerNo);
+    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_TRUE(prompt.Saw("Add a new Peak at 403.5 keV ?"));
+    EXPECT_EQ(ws.peaks.count, 1);
+}
+
+TEST_F(FittingDriverTest, PeaksWithoutSignalAreRemoved) {
+    // A listed peak where there is only continuum: its area is negative or
+    // below the critical limit, so it goes and the rest is fitted without it.
+    Build(2048, 400.0, {{500.0, 30000.0}});
+    AddNoise(5);
+    List({500.0, 900.0});
+    EXPECT_EQ(FitAllPeaks(ws), 1);
+    ASSERT_EQ(ws.peaks.count, 1);
+    EXPECT_NEAR(ws.peaks[1].centroid, 500.0, 0.2);
+    EXPECT_TRUE(StatusSaw("Removing Peak at"));
+    EXPECT_TRUE(AllFitted());
+}
+
+TEST_F(FittingDriverTest, RemovalIsAskedWhenPromptingAndNoKeepsThePeak) {
+    ws.params.PromptRemovePeak = 1;
+    Build(2048, 400.0, {{500.0, 30000.0}});
+    AddNoise(5);
+    List({500.0, 900.0});
+    prompt.Queue(kAnswerNo);
+    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_TRUE(prompt.Saw("Remove the Peak at 450.5 keV ?"));
+    EXPECT_EQ(ws.peaks.count, 2);
+}
+
+TEST(CurrieCriticalLimit, ExampleAndLimitsThatCannotBeComputed) {
+    double lc = 0.0;
+    ASSERT_TRUE(CurrieCriticalLimit(120.0, 50.0, 2.0, &lc));
+    EXPECT_NEAR(lc, 55.9, 0.05);
+    EXPECT_GT(120.0, lc);  // the peak stays
+    for (const auto& c : {std::array<double, 3>{0.0, 50.0, 2.0},
+                          {-5.0, 50.0, 2.0},
+                          {120.0, 10.0, 2.0},
+                          {120.0, 50.0, 0.0}})
+        EXPECT_FALSE(CurrieCriticalLimit(c[0], c[1], c[2], &lc)) << c[0] << " " << c[1];
+}
+
+TEST_F(FittingDriverTest, FullListAndTwoPeaksAtOnePositionDoNotCrash) {
+    Build(2048, 100.0, {{600.0, 20000.0}});
+    List({600.0, 600.0});
+    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_EQ(ws.peaks.count, 1);
+    EXPECT_TRUE(AllFitted());
+
+    // A list at its limit: an addition cannot be made and the driver ends.
+    ws.params.NewPeaks = 1;
+    Build(2048, 100.0, {{800.0, 40000.0}, {806.0, 8000.0}});
+    ws.peaks.count = 0;
+    ws.region = FitRegion{};
+    ws.region.searchLowLimit = 10.0f;
+    for (int k = 1; k <= kPeakListRoom - 1; ++k) {
+        PeakRecord& p = ws.peaks[k];
+        p = PeakRecord{};
+        p.centroid = k == 1 ? 800.0f : 1900.0f + 0.1f * static_cast<float>(k);
+        p.nearestChannel = static_cast<int>(p.centroid + 0.5f);
+        p.fitted = k == 1 ? 0 : 1;
+        p.significance = 50.0f;
+    }
+    ws.peaks.count = kPeakListRoom - 1;
+    ASSERT_TRUE(ws.peaks.full());
+    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_EQ(ws.peaks.count, kPeakListRoom - 1);
+    EXPECT_EQ(ws.peaks[1].fitted, 1);
+    EXPECT_NEAR(ws.peaks[1].centroid, 800.0, 0.5);
+}
+
+}  // namespace
+}  // namespace corvalites
