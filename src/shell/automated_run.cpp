@@ -4,6 +4,7 @@
 
 #include "peaks/fitting_driver.h"
 #include "peaks/peak_search.h"
+#include "peaks/background_file.h"
 #include "shell/workspace.h"
 #include "spectrum/spectrum_file.h"
 
@@ -54,7 +55,7 @@ int FullAnalysis(Workspace& ws) {
     }
     if (!ws.stop.Requested()) {
         if (ws.run.saveAsBackground) {
-            result = Unavailable(ws, "Saving the analysed spectrum as background");
+            result = SaveBackgroundFile(ws);
         } else {
             const bool printMain =
                 ws.params.AutoSaveAnalysePrint || (ws.run.analyse && ws.run.print);

@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Requested work this version cannot do fails the run instead of passing silently.
         ExitCase{{"/enecal", "/batch", "/file=sample.dat"}, 0, "Calibration was not completed"},
         ExitCase{{"/batch", "/file=sample.dat", "/print"}, 0, "not available"},
-        ExitCase{{"/batch", "/file=sample.dat", "/savebkg"}, 0, "not available"}));
+        // Saving as background needs a background file name in the parameters.
+        ExitCase{{"/batch", "/file=sample.dat", "/savebkg"}, 0, "Could not Create Background file"}));
 
 TEST(Program, MissingDefaultsFileEndsTheStart) {
     WorkingDirectory w;
@@ -185,6 +186,17 @@ TEST(Program, AnalysisSearchesAndListsTheRescannedPeaks) {
               std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(w.dir / "Peak Fit Report.txt"));
     EXPECT_NE(Slurp(w.dir / "run.out").find("Peak Fit Report.txt"), std::string::npos);
+}
+
+TEST(Program, SaveAsBackgroundWritesTheBackgroundFile) {
+    WorkingDirectory w;
+    w.ws.params.DefaultBkgFile.set("shield.bkg");
+    ASSERT_EQ(SaveDefaults(w.ws), 1);
+    EXPECT_EQ(w.Run({"/batch", "/file=sample.dat", "/savebkg"}), 1);
+    const auto bytes = testing::ReadBytes(w.dir / "shield.bkg");
+    ASSERT_EQ(bytes.size(), 2482u);  // marker and record
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0x00);
 }
 
 // The example working directory in the repository must run as shipped.
