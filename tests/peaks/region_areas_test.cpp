@@ -12,15 +12,7 @@
 namespace corvalites {
 namespace {
 
-struct AreasTest : testing::SearchTest {
-    AreasTest() {
-        ws.params.PeakSepFactor = 11;
-        ws.params.RegionEndChannels = 15;
-        ws.params.WidthFactor = 2.55f;
-        ws.params.AreaSigma = 1.0f;
-        ws.region.searchLowLimit = ws.params.SearchStart;
-    }
-
+struct AreasTest : testing::RegionTest {
     // One Gaussian peak of the list fitted as a Gaussian (tails far out).
     void SingleGaussianRegion(double centroid, int start, int end) {
         ASSERT_GT(InsertFoundPeak(ws, static_cast<float>(centroid), width, 50.0f), 0);

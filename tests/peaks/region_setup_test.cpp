@@ -11,15 +11,7 @@
 namespace corvalites {
 namespace {
 
-struct SetupTest : testing::SearchTest {
-    SetupTest() {
-        ws.params.PeakSepFactor = 11;
-        ws.params.RegionEndChannels = 15;
-        ws.params.WidthFactor = 2.55f;
-        ws.params.AreaSigma = 1.0f;
-        ws.region.searchLowLimit = ws.params.SearchStart;
-    }
-
+struct SetupTest : testing::RegionTest {
     // Peaks at the channels with one significance, on a flat continuum.
     void Peaks(const std::vector<double>& channels, float significance) {
         for (double c : channels) ASSERT_GT(InsertFoundPeak(ws, c, width, significance), 0);

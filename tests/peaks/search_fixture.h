@@ -94,4 +94,15 @@ struct SearchTest : ::testing::Test, ShellFixture {
     float width = 2.0f;
 };
 
+// A search fixture with the region parameters the region tests start from.
+struct RegionTest : SearchTest {
+    RegionTest() {
+        ws.params.PeakSepFactor = 11;
+        ws.params.RegionEndChannels = 15;
+        ws.params.WidthFactor = 2.55f;
+        ws.params.AreaSigma = 1.0f;
+        ws.region.searchLowLimit = ws.params.SearchStart;
+    }
+};
+
 }  // namespace corvalites::testing
