@@ -9,6 +9,7 @@
 #include <string>
 
 #include "calibration/calibration_state.h"
+#include "nuclides/analysis_results.h"
 #include "nuclides/nuclide_library.h"
 #include "peaks/fit_region.h"
 #include "peaks/peak_list.h"
@@ -129,6 +130,10 @@ struct Workspace {
     float currentDryWetRatio = 0.0f;
     bool displayFlag = false;
     bool overlayScaleByLiveTime = false;
+
+    // The last quantitative analysis: identified and reported nuclides, line
+    // assignments, limits of detection and the text of its reports.
+    QuantitativeResults quant;
 
     RunOptions run;
     int runResult = 1;
