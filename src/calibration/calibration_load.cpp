@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calibration/calibration_file.h"
+#include "peaks/background_file.h"
 #include "platform/byte_cursor.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_io.h"
@@ -123,9 +124,7 @@ int LoadDetectorCalibration(Workspace& ws, int detector, int geometry, bool wind
             s.info.SampleSize = cal.sampleSize;
             s.info.SizeUnits = cal.sampleSizeUnits;
         }
-        // With background subtraction on, the geometry's default background
-        // file (or the parameters' one) is loaded here once background files
-        // join.
+        LoadGeometryBackground(ws);
 
         s.efficiencyPoints =
             ReadEfficiencyPoints(*dir / EfficiencyPointsFileName(number), geometry);

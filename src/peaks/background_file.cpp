@@ -122,4 +122,18 @@ int LoadDefaultBackground(Workspace& ws) {
     return 1;
 }
 
+int LoadGeometryBackground(Workspace& ws) {
+    if (ws.params.BkgSubtract == 0) return 0;
+    std::string geometryFile = ws.spectrum.calibration.defaultBackgroundFile.str();
+    while (!geometryFile.empty() && geometryFile.back() == ' ') geometryFile.pop_back();
+    const std::string parametersFile = ws.params.DefaultBkgFile.str();
+    if (!geometryFile.empty()) {
+        if (LoadBackgroundFile(ws, geometryFile)) return 1;
+        return LoadBackgroundFile(ws, parametersFile);
+    }
+    if (LoadBackgroundFile(ws, parametersFile)) return 1;
+    ws.params.BkgSubtract = 0;
+    return 0;
+}
+
 }  // namespace corvalites

@@ -37,6 +37,14 @@ int LoadBackgroundFile(Workspace& ws, const std::string& name);
 // name becomes the default; after a failure the previous name stays.
 int LoadDefaultBackground(Workspace& ws);
 
+// With subtraction on, after a geometry's calibration was loaded: the
+// geometry's default background file is loaded, else (or when it fails) the
+// parameters' default. When the geometry names none and the parameters'
+// default cannot be loaded, subtraction is switched off. The parameters'
+// default name is left as it is, so that a geometry without its own file
+// never inherits another geometry's. Returns 1 when a file was loaded.
+int LoadGeometryBackground(Workspace& ws);
+
 // --- Choosing a background file -------------------------------------------
 
 // One row of the file listing: the file name and the title stored in it

@@ -66,6 +66,9 @@ int MatchingEntry(const Workspace& ws, int peak, int regionLastPeak, double e) {
 bool SubtractBackground(Workspace& ws, int peak, int regionLastPeak, std::string& report) {
     if (ws.params.BkgSubtract == 0 || ws.run.saveAsBackground) return false;
     if (peak < 1 || peak > ws.peaks.count) return false;
+    // The background counts are a rate times the live time: none can be
+    // formed without one (the peak has no rate either).
+    if (!(ws.spectrum.info.LiveTime > 0.0f)) return false;
     PeakRecord& p = ws.peaks[peak];
     const double e = ChannelToEnergy(ws, p.centroid);
     const int k = MatchingEntry(ws, peak, regionLastPeak, e);
@@ -94,7 +97,9 @@ bool SubtractBackground(Workspace& ws, int peak, int regionLastPeak, std::string
         (remaining > 1.0 && remainingUncert <= double(ws.params.MaxAreaUncert))) {
         p.netArea = static_cast<float>(remaining);
         p.netAreaUncert = static_cast<float>(remainingUncert);
-        ComputeGammasPerSecond(ws, static_cast<float>(e), peak);
+        // The area the report started from already carries any pulser scaling.
+        ComputeGammasPerSecond(ws, static_cast<float>(e), peak, CurrentPulserRateCorrection(ws),
+                               false);
         AppendLine(report, " Remaining Area at %6.1f keV is:-     %9.0f %6.1f  %12.4e %6.1f\r\n", e,
                    remaining, remainingUncert, double(p.gammasPerSecond),
                    double(p.gammasPerSecondUncert));

@@ -5,9 +5,11 @@
 #include "peaks/fitting_driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calibration/current_calibration.h"
@@ -97,7 +99,8 @@ bool FitAndMeasure(Workspace& ws) {
             result = FitCurrentRegion(ws);
         if (result.ok == 0 || result.split) return false;
         if (ComputeFittedAreas(ws, r.firstPeak) == 0) return false;
-        if (!ws.stop.Requested() && ws.params.NewPeaks != 0) FindNewPeakInResiduals(ws);
+        // The working switch: a high dead time turns the search off for this spectrum.
+        if (!ws.stop.Requested() && ws.lookForNewPeaks) FindNewPeakInResiduals(ws);
     }
     if (r.summation || (ws.params.AreaBySum != 0 && r.peakCount == 1))
         SummationArea(ws, r.firstPeak);
@@ -196,8 +199,9 @@ bool RemoveDuplicate(Workspace& ws) {
     return false;
 }
 
-void AcceptRegion(Workspace& ws) {
+void AcceptRegion(Workspace& ws, FitSession& session) {
     FitRegion& r = ws.region;
+    session.cursorChannel = r.startChannel;
     if (ws.peaks.currentPeak <= 0) ws.peaks.currentPeak = r.firstPeak;
     int code = r.stepContinuum ? 1 : r.continuumTerms;
     if (r.stepLike) code = -code;
@@ -224,6 +228,17 @@ int FinishRegion(Workspace& ws, FitSession& session, int result) {
     return result;
 }
 
+// With Pause after Fitting each Peak region and the display on, the fitted
+// region stays on view for the Fitting Delay. The stop flag (Esc or Abort)
+// ends the wait and, as after any region, the fit.
+void PauseAfterRegion(Workspace& ws) {
+    if (ws.params.PauseAfterFit == 0 || !ws.displayFlag || ws.stop.Requested()) return;
+    ws.status.Show("Pausing, Press the Esc key to continue...");
+    constexpr int kPollMs = 250;
+    for (int waited = 0; waited < ws.params.FitDelay && !ws.stop.Requested(); waited += kPollMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+}
+
 }  // namespace
 
 int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
@@ -248,7 +263,11 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
         if (ws.peaks.count == 0) return FinishRegion(ws, session, 1);
         RegionSetupOptions options;
         options.firstRegion = r.firstPeak == 1;
+        options.newPeakPending = r.peakAdded;
         const RegionSetupResult setup = SetUpRegion(ws, options);
+        // Peaks dropped at the LLD step are noted in the report; the text goes
+        // out with the next lines written.
+        if (ws.fitReport.open) ws.fitReport.text += setup.report;
         if (setup.ok == 0) {
             ws.prompt.Tell(setup.message.empty() ? "The region could not be set up"
                                                  : setup.message);
@@ -285,7 +304,7 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
         }
         break;
     }
-    AcceptRegion(ws);
+    AcceptRegion(ws, session);
     return FinishRegion(ws, session, 1);
 }
 
@@ -317,7 +336,10 @@ int FitAllPeaks(Workspace& ws) {
         r.summation = false;
         r.continuumFixed = false;
         r.stepContinuum = false;
-        if (FitNextRegion(ws, session, true) == 0) skipped.push_back(ws.peaks[k].centroid);
+        // Noted before the fit: the region may change the list before it fails.
+        const float offered = ws.peaks[k].centroid;
+        if (FitNextRegion(ws, session, true) == 0) skipped.push_back(offered);
+        PauseAfterRegion(ws);
     }
     int unfitted = 0;
     for (int k = 1; k <= ws.peaks.count; ++k) unfitted += ws.peaks[k].fitted == 0 ? 1 : 0;

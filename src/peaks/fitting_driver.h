@@ -22,6 +22,10 @@ struct FitSession {
 // unfitted, never offered again in this fit); the report is finished over
 // the regions fitted. Returns 1 when the fit ran to its end (the region's
 // peaksFitted tells whether every peak was fitted), 0 when it was stopped.
+// With Pause after Fitting each Peak region and the display on, each region
+// stays on view for the Fitting Delay (the stop flag ends the wait). The
+// residual search follows ws.lookForNewPeaks, the working switch a high dead
+// time turns off.
 int FitAllPeaks(Workspace& ws);
 
 // Fits the region that starts at ws.region.firstPeak, adding and removing

@@ -46,6 +46,9 @@ struct PeakRecord {
     // Attribution mark of the nuclide analysis: set for every entry when the
     // list is cleared, cleared when a reported nuclide's line uses the peak.
     bool unidentified = true;
+    // An unidentified fitted peak with a net area uncertainty under 30 %
+    // (shown 'U' in the peak list).
+    bool significantUnidentified = false;
 };
 
 struct PeakList {

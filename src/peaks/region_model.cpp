@@ -69,8 +69,12 @@ bool ComputeStepBasis(FitRegion& r, const std::vector<double>& y) {
         if (c == e) {
             value = 1.0;
         } else if (c >= s + 2) {
-            running += peaks(c, c - s - 1);
-            value = 2.0 * running / total - 1.0;
+            // A channel holds the step at its centre: half of its own
+            // peak counts lie below that. Counting them all would lead the
+            // step by half a channel and take its slope out of the peak.
+            const double own = peaks(c, c - s - 1);
+            value = 2.0 * (running + 0.5 * own) / total - 1.0;
+            running += own;
         }
         r.stepBasis[c - s] = value;
     }

@@ -14,6 +14,7 @@
 #include "peaks/region_model.h"
 #include "platform/file_io.h"
 #include "reports/report_format.h"
+#include "reports/template_engine.h"
 #include "shell/workspace.h"
 
 namespace corvalites {
@@ -40,11 +41,12 @@ void WriteReport(Workspace& ws, const std::string& lines) {
     ws.fitReport.text = text;
 }
 
-// The top of the report from the template. Keywords are expanded by the
-// report template mechanism; until that joins, the template is copied as it
-// stands.
-std::string TemplateTop(const Workspace&, const std::vector<std::uint8_t>& bytes) {
-    return std::string(bytes.begin(), bytes.end());
+// The top of the report from the template, its keywords expanded (section
+// keys have no place here and are passed over).
+std::string TemplateTop(const Workspace& ws, const std::vector<std::uint8_t>& bytes) {
+    TemplateFile templ = TemplateFromText(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return ExpandTemplate(ws, templ);
 }
 
 void StartReport(Workspace& ws) {

@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "nuclides/quantitative_analysis.h"
+#include "peaks/background_file.h"
 #include "peaks/fitting_driver.h"
 #include "peaks/peak_search.h"
-#include "peaks/background_file.h"
 #include "shell/workspace.h"
 #include "spectrum/spectrum_file.h"
 
@@ -57,9 +58,12 @@ int FullAnalysis(Workspace& ws) {
         if (ws.run.saveAsBackground) {
             result = SaveBackgroundFile(ws);
         } else {
+            // The analysis writes the activity, diagnostic and main reports;
+            // one that did not run to its end fails the run.
+            result = QuantitativeAnalysis(ws);
             const bool printMain =
                 ws.params.AutoSaveAnalysePrint || (ws.run.analyse && ws.run.print);
-            if (printMain) result = Unavailable(ws, "Printing \"Main Report.txt\"");
+            if (result == 1 && printMain) result = Unavailable(ws, "Printing \"Main Report.txt\"");
         }
     } else {
         result = 0;

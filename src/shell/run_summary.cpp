@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "reports/report_format.h"
 #include "shell/workspace.h"
 #include "spectrum/spectrum_readers.h"
 
@@ -22,6 +23,27 @@ std::string Printf(const char* format, double value) {
 
 std::string DateAndTime(const DateStamp& date, const TimeStamp& time) {
     return date.isSet() ? FormatDate(date) + " " + FormatTime(time) : std::string("not set");
+}
+
+// The reported nuclides with their decay-corrected activities, as the
+// activity report gives them.
+std::string DescribeNuclides(const Workspace& ws) {
+    const QuantitativeResults& q = ws.quant;
+    if (!q.ran) return Line("Analysis", "the quantitative analysis did not run");
+    std::string out;
+    if (q.matrixTooBig)
+        out += Line("Analysis", "stopped: the interference matrix was too big");
+    else if (q.aborted)
+        out += Line("Analysis", "stopped before its end");
+    out += Line("Nuclides",
+                std::to_string(q.reported.size()) + " reported, see \"Activity Report.txt\"");
+    const std::string units = q.activityUnits.substr(0, 4) + "/" + q.sizeUnits.substr(0, 4);
+    for (const ReportedNuclide& r : q.reported) {
+        std::string value = FormatNumber("%11.3e", 11, r.decayCorrected);
+        value += " +/- " + FormatNumber("%9.2e", 9, r.decayCorrectedUncert) + " " + units;
+        out += "  " + r.name + "  " + TwoDigitExponents(value) + "\n";
+    }
+    return out;
 }
 
 }  // namespace
@@ -57,7 +79,7 @@ std::string DescribeRun(const Workspace& ws) {
             for (int k = 1; k <= ws.peaks.count; ++k) fitted += ws.peaks[k].fitted != 0 ? 1 : 0;
             out += Line("Fitted", std::to_string(fitted) + " of " + std::to_string(ws.peaks.count) +
                                       " peaks, see \"Peak Fit Report.txt\"");
-            out += Line("Analysis", "nuclide analysis and reports are not part of this version");
+            out += DescribeNuclides(ws);
         }
     }
     out += Line("Result", ws.runResult ? "success (exit code 1)" : "failed (exit code 0)");

@@ -135,6 +135,16 @@ struct Workspace {
     // assignments, limits of detection and the text of its reports.
     QuantitativeResults quant;
 
+    // Options set by the report keywords CORR, AERR and %ERR while a template
+    // is processed: decay-corrected activities and absolute or percent
+    // uncertainties in the results database row; %ERR also gives the library
+    // results of the main report the percent uncertainty.
+    struct ReportOptions {
+        bool decayCorrected = false;  // CORR
+        bool absoluteUncert = false;  // AERR
+        bool percentUncert = false;   // %ERR
+    } reportOptions;
+
     RunOptions run;
     int runResult = 1;
     bool analysisRunning = false;

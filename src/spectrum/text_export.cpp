@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/file_io.h"
+#include "reports/template_engine.h"
 #include "shell/workspace.h"
 #include "spectrum/readers/reader_common.h"
 
@@ -13,14 +14,18 @@ namespace {
 constexpr const char* kTemplateName = "spctxt.tpl";
 constexpr int kMostChannelsPerLine = 16;
 
-// The report keywords of the template are expanded here once the template
-// processor joins; until then the template's lines are copied as they stand.
+// The template's lines with the report keywords expanded; lines whose key
+// drops them are left out and section keys are passed over.
 std::vector<std::string> TemplateLines(const Workspace& ws) {
     std::vector<std::string> lines;
-    const auto found = FindFile(ws.workingDir / kTemplateName);
-    const auto bytes = found ? ReadWholeFile(*found) : std::nullopt;
-    if (!bytes) return lines;
-    for (std::string_view line : SplitLines(*bytes)) lines.emplace_back(line);
+    auto templ = ReadTemplate(ws.workingDir / kTemplateName);
+    if (!templ) return lines;
+    std::string line;
+    while (templ->NextLine(line)) {
+        const LineOutcome result = SubstituteKeywords(ws, line);
+        if (result.kind == LineOutcome::Kind::SkipRest) break;
+        if (result.kind == LineOutcome::Kind::Write) lines.push_back(result.text);
+    }
     return lines;
 }
 

@@ -476,10 +476,18 @@ TEST_F(BackgroundTest, GammasPerSecondUseLiveTimeAndEfficiency) {
     ws.params.IncludeCalUncert = 1;
     ComputeGammasPerSecond(ws, 500.0f, 1);
     EXPECT_NEAR(ws.peaks[1].gammasPerSecondUncert, 50.01f, 1e-3);
-    // Without a live time the area is not divided by it.
+    // Without a live time there is no rate (RateTest has the cases), and no
+    // background subtraction either.
     ws.spectrum.info.LiveTime = 0.0f;
     ComputeGammasPerSecond(ws, 500.0f, 1);
-    EXPECT_FLOAT_EQ(ws.peaks[1].gammasPerSecond, 200000.0f);
+    EXPECT_EQ(ws.peaks[1].gammasPerSecond, 0.0f);
+    ws.params.BkgSubtract = 1;
+    ws.spectrum.background.peakCount = 1;
+    ws.spectrum.background.energy[0] = 500.0f;
+    ws.spectrum.background.rate[0] = 0.1f;
+    std::string report;
+    EXPECT_FALSE(SubtractBackground(ws, 1, 1, report));
+    EXPECT_EQ(ws.peaks[1].netArea, 4000.0f);
 }
 
 // --- Opening a spectrum ---------------------------------------------------

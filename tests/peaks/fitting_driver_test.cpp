@@ -8,59 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "driver_fixture.h"
 #include "peaks/fitting_driver.h"
 #include "reports/peak_fit_report.h"
-#include "search_fixture.h"
 
 namespace corvalites {
 namespace {
 
-struct FittingDriverTest : testing::SearchTest {
-    FittingDriverTest() {
-        AnalysisParameters& p = ws.params;
-        p.PeakSepFactor = 11;
-        p.RegionEndChannels = 15;
-        p.WidthFactor = 2.55f;
-        p.AreaSigma = 2.0f;
-        p.MaxWidthChange = 0.3f;
-        p.IterPosSingle = 1;
-        p.IterPosMulti = 1;
-        p.IterWidth = 1;
-        p.ContFindBest = 1;
-        p.MaxAreaUncert = 100;
-        p.NewPeakDiscrim = 4.0f;
-        DetectorCalibration& cal = ws.spectrum.calibration;
-        cal.lowTailTerms = cal.highTailTerms = 1.0f;
-        cal.lowTailCoeff = {100.0f, 0.0f, 0.0f};
-        cal.highTailCoeff = {100.0f, 0.0f, 0.0f};
-    }
-
-    void List(const std::vector<double>& centroids) {
-        ws.peaks.count = 0;
-        ws.region = FitRegion{};
-        ws.region.searchLowLimit = 10.0f;
-        for (double c : centroids)
-            ASSERT_GT(InsertFoundPeak(ws, static_cast<float>(c), width, 50.0f), 0);
-    }
-
-    bool AllFitted() const {
-        for (int k = 1; k <= ws.peaks.count; ++k)
-            if (ws.peaks[k].fitted != 1) return false;
-        return true;
-    }
-
-    bool StatusSaw(const std::string& words) const {
-        for (const std::string& text : status.shown)
-            if (text.find(words) != std::string::npos) return true;
-        return false;
-    }
-
-    int PeakNear(double channel, double within = 1.5) const {
-        for (int k = 1; k <= ws.peaks.count; ++k)
-            if (std::fabs(ws.peaks[k].centroid - channel) < within) return k;
-        return 0;
-    }
-};
+using FittingDriverTest = testing::DriverTest;
 
 TEST_F(FittingDriverTest, SeparatedPeaksAndADoubletAreFittedAndReported) {
     const std::vector<testing::TestPeak> truth = {
@@ -93,7 +48,7 @@ TEST_F(FittingDriverTest, SeparatedPeaksAndADoubletAreFittedAndReported) {
 }
 
 TEST_F(FittingDriverTest, HiddenPeakIsFoundInTheResidualsAndAdded) {
-    ws.params.NewPeaks = 1;
+    ws.lookForNewPeaks = true;
     Build(2048, 100.0, {{800.0, 40000.0}, {806.0, 8000.0}});
     List({800.0});
     EXPECT_EQ(FitAllPeaks(ws), 1);
@@ -106,7 +61,7 @@ TEST_F(FittingDriverTest, HiddenPeakIsFoundInTheResidualsAndAdded) {
 }
 
 TEST_F(FittingDriverTest, AskedAdditionThatIsDeclinedAddsNothing) {
-    ws.params.NewPeaks = 1;
+    ws.lookForNewPeaks = true;
     ws.params.PromptAddPeak = 1;
     Build(2048, 100.0, {{800.0, 40000.0}, {806.0, 8000.0}});
     List({800.0});
@@ -160,7 +115,7 @@ TEST_F(FittingDriverTest, FullListAndTwoPeaksAtOnePositionDoNotCrash) {
     EXPECT_TRUE(AllFitted());
 
     // A list at its limit: an addition cannot be made and the driver ends.
-    ws.params.NewPeaks = 1;
+    ws.lookForNewPeaks = true;
     Build(2048, 100.0, {{800.0, 40000.0}, {806.0, 8000.0}});
     ws.peaks.count = 0;
     ws.region = FitRegion{};

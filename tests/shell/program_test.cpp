@@ -164,7 +164,11 @@ TEST(Program, AnalysisSearchesAndListsTheRescannedPeaks) {
         file.counts[c] = std::round(y);
     }
     testing::WriteBytes(w.dir / "doublet.dat", file.Build());
-    EXPECT_EQ(w.Run({"/batch", "/file=doublet.dat"}), 1);
+    // Saved as a background, so no quantitative analysis starts its own
+    // "Diagnostic Report.txt" after the search.
+    w.ws.params.DefaultBkgFile.set("shield.bkg");
+    ASSERT_EQ(SaveDefaults(w.ws), 1);
+    EXPECT_EQ(w.Run({"/batch", "/file=doublet.dat", "/savebkg"}), 1);
     const std::string report = Slurp(w.dir / "Diagnostic Report.txt");
     const std::string header =
         "\r\n    Peaks found by 2nd Differential\r\n\r\n Peak  Energy   Channel    "

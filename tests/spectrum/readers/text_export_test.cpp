@@ -57,10 +57,12 @@ TEST_F(TextExport, HeaderHasExactlyTextHeaderLines) {
     Template("Sample ?TITL\r\nDetector ?DETN\r\nthird\r\n");
     ws.params.TextHeaderLines = 1;  // no header from the template, one empty line
     EXPECT_EQ(TextHeaderLines(ws), "\r\n");
+    // The keywords are expanded: the empty title fills its 48 characters.
+    const std::string expanded = "Sample " + std::string(48, ' ') + "\r\nDetector     0\r\n";
     ws.params.TextHeaderLines = 2;
-    EXPECT_EQ(TextHeaderLines(ws), "Sample ?TITL\r\nDetector ?DETN\r\n");
+    EXPECT_EQ(TextHeaderLines(ws), expanded);
     ws.params.TextHeaderLines = 5;
-    EXPECT_EQ(TextHeaderLines(ws), "Sample ?TITL\r\nDetector ?DETN\r\nthird\r\n\r\n\r\n");
+    EXPECT_EQ(TextHeaderLines(ws), expanded + "third\r\n\r\n\r\n");
     ws.params.TextHeaderLines = 0;
     EXPECT_EQ(TextHeaderLines(ws), "");
     std::filesystem::remove(dir / "spctxt.tpl");

@@ -1,0 +1,2 @@
+Spectrum ?SPCF                            Sample ?SAMN    ?TITL
+Counted  ?DCOL        ?TCOL   Live ?LTIM   s  Detector ?DETN  Geometry ?GEON

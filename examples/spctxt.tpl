@@ -1,0 +1,2 @@
+?SPCF                            ?TITL
+Live ?LTIM   s  Real ?TTIM   s  Collected ?DCOL       ?TCOL

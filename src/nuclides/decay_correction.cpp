@@ -1,0 +1,92 @@
+// Decay correction to the sample date, per unit sample size, and the
+// rounding of reported values.
+
+#include "nuclides/decay_correction.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "shell/workspace.h"
+#include "spectrum/sample_info.h"
+
+namespace corvalites {
+namespace {
+
+constexpr double kLn2 = 0.6931471;
+
+}  // namespace
+
+DecayCorrection CorrectForDecay(const Workspace& ws, double activity, double halfLifeMinutes,
+                                double uncertaintyPercent, double halfLifeUncertMinutes) {
+    const SampleInfo& info = ws.spectrum.info;
+    DecayCorrection out;
+    double a = activity;
+    if (info.SampleSize > 0.0f) a /= info.SampleSize;
+    if (info.CorrFactor > 0.0f) a *= info.CorrFactor;
+    if (ws.params.ActFactor > 0.0f) a *= ws.params.ActFactor;
+    out.specific = a;
+    out.corrected = a;
+    out.uncertaintyPercent = uncertaintyPercent;
+
+    const double t = ws.quant.decayIntervalMinutes;
+    const double T = halfLifeMinutes;
+    if (T > 0.0) {
+        const double x = t * kLn2 / T;
+        if (std::fabs(x) > 1e-20) out.corrected = a * std::exp(x);
+        // Decay during the count itself.
+        const double y = info.TrueTime * kLn2 / (60.0 * T);
+        if (y > 1e-6) out.corrected = out.corrected * y / (1.0 - std::exp(-y));
+        if (halfLifeUncertMinutes > 0.0) {
+            const double term = 69.31471 * (t / T) * (halfLifeUncertMinutes / T);
+            out.uncertaintyPercent =
+                std::sqrt(uncertaintyPercent * uncertaintyPercent + term * term);
+        }
+    }
+    out.absoluteUncert = std::fabs(out.corrected) * out.uncertaintyPercent / 100.0;
+    if (!std::isfinite(out.corrected) || !std::isfinite(out.absoluteUncert) ||
+        !std::isfinite(out.uncertaintyPercent)) {
+        out.finite = false;
+        out.corrected = 0.0;
+        out.absoluteUncert = 0.0;
+        if (!std::isfinite(out.uncertaintyPercent)) out.uncertaintyPercent = 0.0;
+    }
+    return out;
+}
+
+double RoundForReport(int digit, double value, bool upward) {
+    if (value == 0.0 || !std::isfinite(value)) return value;
+    const double unit = std::pow(10.0, digit - 1);
+    const double rounded =
+        upward ? std::ceil(value / unit) * unit : std::floor(value / unit + 0.5) * unit;
+    return std::isfinite(rounded) ? rounded : value;
+}
+
+int DigitBelowLeading(double value) {
+    if (value == 0.0 || !std::isfinite(value)) return 0;
+    const double magnitude = std::fabs(value);
+    int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    // log10 may land a hair off at exact powers of ten.
+    if (std::pow(10.0, exponent + 1) <= magnitude)
+        ++exponent;
+    else if (std::pow(10.0, exponent) > magnitude)
+        --exponent;
+    return exponent;
+}
+
+double DecayIntervalMinutes(const SampleInfo& info) {
+    using namespace std::chrono;
+    if (!info.SampleDate.isSet() || !info.CollectDate.isSet()) return 0.0;
+    const auto day = [](const DateStamp& d) {
+        return year_month_day{year{d.year}, month{static_cast<unsigned>(d.month)},
+                              std::chrono::day{static_cast<unsigned>(d.day)}};
+    };
+    const year_month_day collect = day(info.CollectDate);
+    const year_month_day sample = day(info.SampleDate);
+    if (!collect.ok() || !sample.ok()) return 0.0;
+    const long days = (sys_days{collect} - sys_days{sample}).count();
+    const int clock = (info.CollectTime.hour * 60 + info.CollectTime.minute) -
+                      (info.SampleTime.hour * 60 + info.SampleTime.minute);
+    return static_cast<double>(days) * 1440.0 + clock;
+}
+
+}  // namespace corvalites

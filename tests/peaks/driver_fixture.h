@@ -1,0 +1,70 @@
+#pragma once
+// A workspace ready for the fitting driver: the region parameters, pure
+// Gaussian test peaks (tails far out) and helpers to list peaks and look at
+// what the driver left.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "peaks/fitting_driver.h"
+#include "search_fixture.h"
+
+namespace corvalites::testing {
+
+struct DriverTest : SearchTest {
+    DriverTest() {
+        AnalysisParameters& p = ws.params;
+        p.PeakSepFactor = 11;
+        p.RegionEndChannels = 15;
+        p.WidthFactor = 2.55f;
+        p.AreaSigma = 2.0f;
+        p.MaxWidthChange = 0.3f;
+        p.IterPosSingle = 1;
+        p.IterPosMulti = 1;
+        p.IterWidth = 1;
+        p.ContFindBest = 1;
+        p.MaxAreaUncert = 100;
+        p.NewPeakDiscrim = 4.0f;
+        ws.workingMaxWidthChange = p.MaxWidthChange;
+        DetectorCalibration& cal = ws.spectrum.calibration;
+        cal.lowTailTerms = cal.highTailTerms = 1.0f;
+        cal.lowTailCoeff = {100.0f, 0.0f, 0.0f};
+        cal.highTailCoeff = {100.0f, 0.0f, 0.0f};
+    }
+
+    void List(const std::vector<double>& centroids, float significance = 50.0f) {
+        ws.peaks = PeakList{};
+        ws.region = FitRegion{};
+        ws.region.searchLowLimit = 10.0f;
+        for (double c : centroids)
+            ASSERT_GT(InsertFoundPeak(ws, static_cast<float>(c), width, significance), 0);
+    }
+
+    bool AllFitted() const {
+        for (int k = 1; k <= ws.peaks.count; ++k)
+            if (ws.peaks[k].fitted != 1) return false;
+        return true;
+    }
+
+    bool StatusSaw(const std::string& words) const {
+        for (const std::string& text : status.shown)
+            if (text.find(words) != std::string::npos) return true;
+        return false;
+    }
+
+    int PeakNear(double channel, double within = 1.5) const {
+        for (int k = 1; k <= ws.peaks.count; ++k)
+            if (std::fabs(ws.peaks[k].centroid - channel) < within) return k;
+        return 0;
+    }
+
+    int PromptsSaying(const std::string& words) const {
+        int n = 0;
+        for (const auto& p : prompt.prompts())
+            if (p.text.find(words) != std::string::npos) ++n;
+        return n;
+    }
+};
+
+}  // namespace corvalites::testing
