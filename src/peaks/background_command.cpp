@@ -11,15 +11,10 @@ int AnalyseAndSaveAsBackground(Workspace& ws) {
     ws.run.saveAsBackground = true;
     ws.stop.Clear();
     ws.status.Show("Analysing Background Spectrum");
-    // A background file made from a search or fit that did not finish
-    // would subtract too little from every later sample.
+    // A background file made from a search or fit that failed would
+    // subtract too little from every later sample.
     bool ok = !ws.stop.Requested() && PeakSearch(ws) == 1;
     ok = ok && !ws.stop.Requested() && FitAllPeaks(ws) == 1;
-    if (ok && !ws.region.peaksFitted) {
-        ws.prompt.Tell("Not every Peak could be fitted, the Background file was not saved", {},
-                       kOk | kIconWarning);
-        ok = false;
-    }
     int written = 0;
     if (ok && !ws.stop.Requested()) written = SaveBackgroundFile(ws);
     if (ws.stop.Requested()) ws.status.Show("Background save aborted");

@@ -61,6 +61,10 @@ struct FitRegion {
     // covariance; `normal` keeps the normal matrix the inversion consumes.
     SolverWork solver;
     std::array<Row, kMaxSolverSize> normal{};
+    // Work arrays of the small solves made beside the region's own (position
+    // shifts, background windows); kept so that each solve does not clear
+    // 100 kB of fresh arrays. Reset before every use.
+    SolverWork scratch;
     bool haveSolution = false;  // the solution belongs to this region's set-up
 
     // Shape of each peak at unit amplitude, per region channel.

@@ -32,10 +32,12 @@ bool PositionFittingEnabled(const Workspace& ws) {
     return false;
 }
 
-void ModelOf(const FitRegion& r, std::vector<double>& model) {
-    model.resize(static_cast<std::size_t>(r.channelCount()));
+// Per region channel; only the region's channels are filled and read.
+using ChannelValues = std::array<double, kMaxRegionChannels>;
+
+void ModelOf(const FitRegion& r, ChannelValues& model) {
     for (int c = r.startChannel; c <= r.endChannel; ++c)
-        model[static_cast<std::size_t>(c - r.startChannel)] = RegionModelAt(r, c);
+        model[c - r.startChannel] = RegionModelAt(r, c);
 }
 
 // Sets every peak's width to base + delta and solves; the goodness, or a
@@ -59,34 +61,35 @@ bool FitPositions(Workspace& ws) {
     const double sigma0 = r.width[0];
     const double delta = 0.01 * sigma0;
     const std::vector<double>& y = ws.spectrum.counts;
-    std::vector<double> base;
-    std::vector<std::vector<double>> derivative(static_cast<std::size_t>(n));
+    // Filled before use each round (a solved region has at most 300
+    // channels), so left uninitialised.
+    ChannelValues base;
+    std::array<ChannelValues, kMaxGrowingPeaks> derivative;
+    std::array<int, kMaxGrowingPeaks> free;
     for (int round = 0; round < kPositionRounds && !Stopped(ws); ++round) {
         const double before = r.goodnessOfFit;
         const auto start = r.position;
         ModelOf(r, base);
-        std::vector<int> free;
+        int m = 0;
         for (int j = 0; j < n; ++j) {
             if (ws.peaks[r.firstPeak + j].fixedPosition != 0) continue;
             r.position[j] = static_cast<float>(start[j] + delta);
             if (!Solve(ws)) return false;
-            auto& dj = derivative[static_cast<std::size_t>(free.size())];
+            ChannelValues& dj = derivative[m];
             ModelOf(r, dj);
-            for (std::size_t k = 0; k < dj.size(); ++k) dj[k] = (dj[k] - base[k]) / delta;
+            for (int k = 0; k < r.channelCount(); ++k) dj[k] = (dj[k] - base[k]) / delta;
             r.position[j] = start[j];
-            free.push_back(j);
+            free[m++] = j;
         }
-        const int m = static_cast<int>(free.size());
-        SolverWork work;
+        SolverWork& work = r.scratch;
         work.Reset(m);
         for (int c = r.startChannel; c <= r.endChannel; ++c) {
-            const auto k = static_cast<std::size_t>(c - r.startChannel);
+            const int k = c - r.startChannel;
             const double w = y[c] > 1.0 ? 1.0 / y[c] : 1.0;
             for (int a = 0; a < m; ++a) {
-                const double da = derivative[static_cast<std::size_t>(a)][k];
+                const double da = derivative[a][k];
                 work.rhs[a] += w * da * (y[c] - base[k]);
-                for (int b = 0; b < m; ++b)
-                    work.normal[a][b] += w * da * derivative[static_cast<std::size_t>(b)][k];
+                for (int b = 0; b < m; ++b) work.normal[a][b] += w * da * derivative[b][k];
             }
         }
         // Flat data give no direction to move in: the positions stay.
@@ -94,14 +97,15 @@ bool FitPositions(Workspace& ws) {
         double largest = 0.0;
         for (int a = 0; a < m; ++a) {
             const double shift = std::clamp(work.solution[a], -0.5 * sigma0, 0.5 * sigma0);
-            const int j = free[static_cast<std::size_t>(a)];
+            const int j = free[a];
             r.position[j] = static_cast<float>(start[j] + shift);
             largest = std::max(largest, std::fabs(shift));
         }
         if (!Solve(ws)) return false;
         // A peak driven negative or against a region end is not a fit of it.
         bool moved = false;
-        for (int j : free) {
+        for (int a = 0; a < m; ++a) {
+            const int j = free[a];
             const double edge = 1.5 * r.width[j];
             if (r.solver.solution[t + j] < 0.0 || r.position[j] < r.startChannel + edge ||
                 r.position[j] > r.endChannel - edge) {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <optional>
 
 #include "calibration/current_calibration.h"
@@ -58,11 +57,11 @@ double Measure(const std::vector<double>& y, int top, ChannelWindow w, int origi
 // One unweighted polynomial (2 or 3 terms) through both windows together,
 // x counted from 1 at the left window's first channel; the measures of the
 // windows against it. Nothing when the points cannot fix the curve.
-std::optional<Measures> FitWindows(const Workspace& ws, ChannelWindow left, ChannelWindow right,
+std::optional<Measures> FitWindows(Workspace& ws, ChannelWindow left, ChannelWindow right,
                                    int terms) {
     const std::vector<double>& y = ws.spectrum.counts;
     const int top = LastChannel(ws);
-    auto fit = std::make_unique<SolverWork>();
+    SolverWork* fit = &ws.region.scratch;
     fit->Reset(terms);
     const int origin = left.first;
     for (const ChannelWindow& w : {left, right}) {

@@ -25,15 +25,16 @@ bool Solvable(const Workspace& ws, const FitRegion& r) {
 }
 
 // Weight of a channel. The first pass smooths low counts over three channels
-// so that zero and one-count channels do not pull the fit; every weight is
-// capped at 1.
-double Weight(const std::vector<double>& y, int c, int last, SolvePass pass, double model) {
+// so that zero and one-count channels do not pull a polynomial continuum;
+// every weight is capped at 1.
+double Weight(const std::vector<double>& y, int c, int last, SolvePass pass, bool step,
+              double model) {
     const double counts = y[c];
     double variance = counts;
     if (pass == SolvePass::Second) variance = std::max(counts, (counts - model) * (counts - model));
     if (!(variance > 0.0)) variance = 0.1;
     double w = 1.0 / variance;
-    if (pass == SolvePass::First && counts < 50.0) {
+    if (pass == SolvePass::First && counts < 50.0 && !step) {
         const double below = y[c > 0 ? c - 1 : c];
         const double above = y[c < last ? c + 1 : c];
         const double sum = 2.0 * counts + below + above;
@@ -140,7 +141,7 @@ int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
     // The second pass weighs by the model of the first, so it needs its
     // amplitudes with the shapes they were found with.
     const bool robust = pass == SolvePass::Second && region.haveSolution;
-    std::array<double, kMaxRegionChannels> model{};
+    std::array<double, kMaxRegionChannels> model;  // read only when robust
     if (robust) {
         for (int c = region.startChannel; c <= region.endChannel; ++c)
             model[c - region.startChannel] = RegionModelAt(region, c);
@@ -159,8 +160,8 @@ int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
     for (int c = region.startChannel; c <= region.endChannel; ++c) {
         const auto k = c - region.startChannel;
         const double counts = y[c];
-        const double w =
-            Weight(y, c, last, robust ? SolvePass::Second : SolvePass::First, model[k]);
+        const double w = robust ? Weight(y, c, last, SolvePass::Second, false, model[k])
+                                : Weight(y, c, last, SolvePass::First, region.stepContinuum, 0.0);
         const double x = c - region.centre;
         if (region.stepContinuum) {
             g[0] = 1.0;

@@ -15,6 +15,9 @@ struct Workspace;
 // added fields keep the version.
 inline constexpr int kJsonResultsSchemaVersion = 1;
 
+// Written in the working directory by /json without a path.
+inline constexpr const char* kDefaultJsonResultsName = "Results.json";
+
 // The document as text (two-space indented, UTF-8). Values that are not
 // finite numbers are written as null.
 std::string JsonResultsText(const Workspace& ws);

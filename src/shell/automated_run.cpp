@@ -6,6 +6,7 @@
 #include "peaks/background_file.h"
 #include "peaks/fitting_driver.h"
 #include "peaks/peak_search.h"
+#include "reports/json_results.h"
 #include "shell/workspace.h"
 #include "spectrum/spectrum_file.h"
 
@@ -17,6 +18,36 @@ namespace {
 int Unavailable(Workspace& ws, const std::string& step) {
     ws.prompt.Tell(step + " is not available in this version", "Corvalites", kOk | kIconWarning);
     return 0;
+}
+
+// Prints a report of the working directory on the default printer. A
+// workstation without a printer is told so, but the run does not fail for it;
+// a printer that refuses the job fails the run.
+int PrintReport(Workspace& ws, const char* reportName) {
+    const std::filesystem::path report = ws.workingDir / reportName;
+    PrintResult printed;
+    if (ws.printer) {
+        printed = ws.printer->Print(report);
+    } else {
+        printed.outcome = PrintOutcome::NoPrinter;
+        printed.message = std::string("No printer is available: \"") + reportName +
+                          "\" was not printed";
+    }
+    if (printed.outcome == PrintOutcome::Printed) return 1;
+    ws.prompt.Tell(printed.message, "Printing", kOk | kIconWarning);
+    return printed.outcome == PrintOutcome::NoPrinter ? 1 : 0;
+}
+
+// The reports asked for after the analysis: the main report by /print (or
+// the automatic save-analyse-print option), the peak fitting and activity
+// reports by the batch's choices.
+int PrintRequestedReports(Workspace& ws) {
+    int result = 1;
+    const bool printMain = ws.params.AutoSaveAnalysePrint || (ws.run.analyse && ws.run.print);
+    if (printMain && !PrintReport(ws, "Main Report.txt")) result = 0;
+    if (ws.params.batchOptions[1] && !PrintReport(ws, "Peak Fit Report.txt")) result = 0;
+    if (ws.params.batchOptions[2] && !PrintReport(ws, "Activity Report.txt")) result = 0;
+    return result;
 }
 
 // Each calibration shows this on failure and ends the chain of calibrations.
@@ -61,9 +92,7 @@ int FullAnalysis(Workspace& ws) {
             // The analysis writes the activity, diagnostic and main reports;
             // one that did not run to its end fails the run.
             result = QuantitativeAnalysis(ws);
-            const bool printMain =
-                ws.params.AutoSaveAnalysePrint || (ws.run.analyse && ws.run.print);
-            if (result == 1 && printMain) result = Unavailable(ws, "Printing \"Main Report.txt\"");
+            if (result == 1) result = PrintRequestedReports(ws);
         }
     } else {
         result = 0;
@@ -95,6 +124,10 @@ int AutomatedRun(Workspace& ws) {
 
     if (r == 1 && run.save) {
         if (!WriteSpectrumFile(ws, false, false, run.update)) r = 0;
+    }
+    // Only a successful analysis leaves results for other programs to read.
+    if (r == 1 && run.json && run.analyse && !run.saveAsBackground) {
+        if (!WriteJsonResults(ws, ws.workingDir / run.jsonPath)) r = 0;
     }
     ws.runResult = r;
     return r;

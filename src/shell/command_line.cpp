@@ -4,6 +4,7 @@
 
 #include "nuclides/library_load.h"
 #include "platform/file_io.h"
+#include "reports/json_results.h"
 #include "shell/parameters/defaults_file.h"
 #include "shell/parameters/plain_names.h"
 #include "shell/spectrum_format.h"
@@ -171,6 +172,10 @@ int ParseCommandLine(Workspace& ws, const std::vector<std::string>& words) {
                 run.print = true;
             else if (k == "savebkg")
                 run.saveAsBackground = true;
+            else if (k == "json") {
+                run.json = true;
+                run.jsonPath = kDefaultJsonResultsName;
+            }
             else if (k == "autocal") {
                 run.energyReCal = true;
                 run.analyse = false;
@@ -230,6 +235,9 @@ int ParseCommandLine(Workspace& ws, const std::vector<std::string>& words) {
             run.fileGiven = true;
         } else if (k == "src") {
             run.sourcePath = v;
+        } else if (k == "json") {
+            run.json = true;
+            run.jsonPath = v.empty() ? std::string(kDefaultJsonResultsName) : v;
         } else if (k == "pkslib") {
             if (LibraryExists(ws, v) && v.size() < 32) {
                 ws.params.PeakSearchLib.set(v);
@@ -258,6 +266,11 @@ int ParseCommandLine(Workspace& ws, const std::vector<std::string>& words) {
     }
     if (!run.fileGiven) return 1;
     DeletePreviousReports(ws);
+    // Results of an earlier spectrum must not be taken for this one's.
+    if (run.json) {
+        std::error_code ec;
+        std::filesystem::remove(ws.workingDir / run.jsonPath, ec);
+    }
     return OpenSpectrum(ws, !run.automated);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/report_printer.h"
 #include "platform/command_handoff.h"
 #include "platform/drive_type.h"
 #include "platform/file_io.h"
@@ -129,6 +130,8 @@ int RunCorvalites(const std::vector<std::string>& words) {
     AutomatedPrompt prompt(workingDir / kLogFileName);
     LoggingStatusLine status(false);
     Workspace ws(prompt, status);
+    CupsPrinter printer;
+    ws.printer = &printer;
     ws.workingDir = workingDir;
     ws.programDir = ProgramDirectory();
     RouteTerminationSignals(ws.stop);

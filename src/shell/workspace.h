@@ -16,6 +16,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/message_prompt.h"
 #include "platform/password_dialog.h"
+#include "platform/report_printer.h"
 #include "platform/status_line.h"
 #include "platform/stop_flag.h"
 #include "shell/parameters/analysis_parameters.h"
@@ -40,6 +41,10 @@ struct RunOptions {
     bool update = false;
     bool fileGiven = false;
     std::string sourcePath;  // src=
+    // /json or --json=PATH: the results as JSON for laboratory systems
+    // ("Results.json" in the working directory when no path is given).
+    bool json = false;
+    std::string jsonPath;
 };
 
 // The two password fields of "Normal.000", as stored (16 bytes each).
@@ -55,6 +60,7 @@ struct Workspace {
     StatusLine& status;
     StopFlag stop;
     FileDialogs* dialogs = nullptr;  // none in unattended runs
+    ReportPrinter* printer = nullptr;  // none: nothing can be printed
     PasswordDialog* passwordDialog = nullptr;
 
     std::filesystem::path programDir;

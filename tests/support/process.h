@@ -20,8 +20,10 @@ inline std::filesystem::path ProgramPath() {
 
 // Starts the program in `workDir` with `args`; its standard output and error
 // go to files in `workDir` named after `tag`. Returns the child's pid.
+// `environment` adds or replaces variables of the child ("NAME=value").
 inline pid_t StartProgram(const std::filesystem::path& workDir,
-                          const std::vector<std::string>& args, const std::string& tag) {
+                          const std::vector<std::string>& args, const std::string& tag,
+                          const std::vector<std::string>& environment = {}) {
     const std::string program = ProgramPath().string();
     const std::string out = (workDir / (tag + ".out")).string();
     const std::string err = (workDir / (tag + ".err")).string();
@@ -33,6 +35,10 @@ inline pid_t StartProgram(const std::filesystem::path& workDir,
         ::dup2(o, 1);
         ::dup2(e, 2);
         ::setenv("CORVALITES_PROGRAM_DIR", workDir.c_str(), 1);
+        for (const auto& variable : environment) {
+            const auto eq = variable.find('=');
+            ::setenv(variable.substr(0, eq).c_str(), variable.substr(eq + 1).c_str(), 1);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -59,8 +65,9 @@ inline int WaitProgram(pid_t pid, std::chrono::milliseconds limit = std::chrono:
 }
 
 inline int RunProgram(const std::filesystem::path& workDir, const std::vector<std::string>& args,
-                      const std::string& tag = "run") {
-    return WaitProgram(StartProgram(workDir, args, tag));
+                      const std::string& tag = "run",
+                      const std::vector<std::string>& environment = {}) {
+    return WaitProgram(StartProgram(workDir, args, tag, environment));
 }
 
 // Polls until the predicate holds or the limit passes.

@@ -38,21 +38,18 @@ ReferencePeak Reference(double energy, double area, double areaUncert, double gr
 
 TEST(PeakScoring, EveryGroupScoresItsOwnZ) {
     const std::vector<ReferencePeak> reference = {
-        Reference(90.0, 5000, 50),                // below 100 keV: not scored
-        Reference(200.0, 10000, 50),              // large, matched
-        Reference(300.0, 100, 20, 1000),          // small on a high continuum
-        Reference(400.0, 100, 20, 200),           // small on a low continuum, missed
-        Reference(511.0, 3000, 30),               // annihilation
-        Reference(600.0, 400, 20, 0, 0.1, false), // not used: its match is no false hit
-        Reference(800.0, 900, 30, 0, 0.5),        // matched through the energy uncertainties
+        Reference(90.0, 5000, 50),                 // below 100 keV: not scored
+        Reference(200.0, 10000, 50),               // large, matched
+        Reference(300.0, 100, 20, 1000),           // small on a high continuum
+        Reference(400.0, 100, 20, 200),            // small on a low continuum, missed
+        Reference(511.0, 3000, 30),                // annihilation
+        Reference(600.0, 400, 20, 0, 0.1, false),  // not used: its match is no false hit
+        Reference(800.0, 900, 30, 0, 0.5),         // matched through the energy uncertainties
     };
     const std::vector<FoundPeak> found = {
         Found(90.2, 4000, 100),  // below 100 keV
-        Found(200.3, 10100, 100),
-        Found(299.9, 80, 30),
-        Found(511.4, 3300, 60, 2.5),
-        Found(600.1, 380, 30),
-        Found(700.0, 50, 25),  // false hit
+        Found(200.3, 10100, 100),   Found(299.9, 80, 30), Found(511.4, 3300, 60, 2.5),
+        Found(600.1, 380, 30),      Found(700.0, 50, 25),  // false hit
         Found(800.9, 840, 40, 1.0),
     };
     const Score s = ScorePeaks(reference, found);
@@ -98,7 +95,8 @@ TEST(PeakScoring, MatchingIsOneToOneNearestFirstAndStrict) {
         {"far off", 1003.0, 2.0, false},
     };
     for (const Case& c : cases) {
-        const Score s = ScorePeaks({Reference(1000.0, 500, 25)}, {Found(c.foundEnergy, 500, 25, c.fwhm)});
+        const Score s =
+            ScorePeaks({Reference(1000.0, 500, 25)}, {Found(c.foundEnergy, 500, 25, c.fwhm)});
         EXPECT_EQ(s[PeakGroup::Large].count, c.matched ? 1 : 0) << c.name;
         EXPECT_EQ(s[PeakGroup::Miss].count, c.matched ? 0 : 1) << c.name;
         EXPECT_EQ(s[PeakGroup::FalseHit].count, c.matched ? 0 : 1) << c.name;
@@ -106,8 +104,8 @@ TEST(PeakScoring, MatchingIsOneToOneNearestFirstAndStrict) {
 
     // Two found peaks near one reference: the nearer one is the match, the
     // other a false hit, whatever their order in the list.
-    const Score s = ScorePeaks({Reference(1000.0, 500, 25)},
-                               {Found(1000.4, 900, 30), Found(999.9, 500, 25)});
+    const Score s =
+        ScorePeaks({Reference(1000.0, 500, 25)}, {Found(1000.4, 900, 30), Found(999.9, 500, 25)});
     ASSERT_EQ(s[PeakGroup::Large].count, 1);
     EXPECT_NEAR(s[PeakGroup::Large].sumSquares, 0.0, 1e-12);
     EXPECT_EQ(s[PeakGroup::FalseHit].count, 1);
@@ -123,7 +121,8 @@ TEST(PeakScoring, ZeroUncertaintiesScoreZeroNotInfinity) {
 TEST(PeakScoring, ReferenceListParsesAndRefusesBadLines) {
     std::string error;
     const auto list = ParseReferenceList(
-        "# energy dE area dA flag\r\n 106.69  0.14   101  24.50 1\r\n\r\n 511.00 0.10 3548 21.25 0\n",
+        "# energy dE area dA flag\r\n 106.69  0.14   101  24.50 1\r\n\r\n 511.00 0.10 3548 21.25 "
+        "0\n",
         &error);
     ASSERT_EQ(list.size(), 2u) << error;
     EXPECT_DOUBLE_EQ(list[0].energy, 106.69);
@@ -179,12 +178,14 @@ TEST(PeakScoring, ReadsOurPeakDatabaseAndPeakList) {
     }
 
     error.clear();
-    EXPECT_TRUE(ParsePeakDatabase("\"a\",\"b\"\r\nheads\r\n  1,200.0,5.0,oops\r\n", 1.0, &error)
-                    .empty());
+    EXPECT_TRUE(
+        ParsePeakDatabase("\"a\",\"b\"\r\nheads\r\n  1,200.0,5.0,oops\r\n", 1.0, &error).empty());
     EXPECT_NE(error.find("line 3"), std::string::npos);
     auto image = EncodePeakListFile(ws.peaks, ws.spectrum.fileName);
     image.resize(image.size() - 1);
-    EXPECT_TRUE(ParsePeakListFile(image, [](double c) { return c; }, 1.0, &error).empty());
+    EXPECT_TRUE(ParsePeakListFile(
+                    image, [](double c) { return c; }, 1.0, &error)
+                    .empty());
     EXPECT_EQ(error, "the peak list file is short");
 }
 

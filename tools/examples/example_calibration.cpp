@@ -46,14 +46,6 @@ constexpr double kCrossover = 200.0;  // keV
 constexpr int kLowTerms = 5;
 constexpr int kHighTerms = 4;
 
-// Efficiency of a 450 g soil pot on the end cap of a 40 % coaxial detector: a
-// power law falling above 200 keV, cut below 100 keV by absorption in the
-// sample and the end cap.
-double ModelEfficiency(double energy) {
-    return 0.0118 * std::pow(energy / 661.7, -0.82) *
-           (1.0 - std::exp(-std::pow(energy / 85.0, 2.5)));
-}
-
 // One section: ln(efficiency) as a polynomial in ln(energy), weights 1 / u^2;
 // coefficients and the variance terms of the fitted ln(efficiency).
 bool FitSection(const EfficiencyPoints& p, int first, int last, int terms, float* coeff,
@@ -118,7 +110,28 @@ void SetPadded(FixedText<N>& field, const std::string& text) {
 
 }  // namespace
 
-bool MakeExampleCalibration(const SyntheticDetector& d, ExampleCalibration& out) {
+const ExampleGeometry& SoilPotGeometry() {
+    static const ExampleGeometry geometry = {
+        1, "Soil 450 g pot on end cap", 450.0f, "gram", 0.0118, 0.82, 85.0, {2, 2, 2024}, {14, 0}};
+    return geometry;
+}
+
+// The beaker surrounds the end cap: more efficient than the pot, and water
+// absorbs the low energies less than soil.
+const ExampleGeometry& MarinelliGeometry() {
+    static const ExampleGeometry geometry = {
+        2, "1 L Marinelli beaker, water", 1.0f, "L", 0.0205, 0.80, 65.0, {5, 2, 2024}, {11, 0}};
+    return geometry;
+}
+
+double GeometryEfficiency(const ExampleGeometry& g, double energy) {
+    return g.scale * std::pow(energy / 661.7, -g.slope) *
+           (1.0 - std::exp(-std::pow(energy / g.cutoff, 2.5)));
+}
+
+bool MakeExampleCalibration(const SyntheticDetector& d, const ExampleGeometry& g,
+                            ExampleCalibration& out) {
+    out = ExampleCalibration{};
     DetectorCalibration& cal = out.record;
     cal.energyTerms = 2.0f;
     cal.energyCoeff = {static_cast<float>(d.offset), static_cast<float>(d.gain), 0.0f};
@@ -135,7 +148,7 @@ bool MakeExampleCalibration(const SyntheticDetector& d, ExampleCalibration& out)
     p.count = static_cast<int>(kStandard.size());
     for (std::size_t i = 0; i < kStandard.size(); ++i) {
         p.energy[i] = static_cast<float>(kStandard[i].energy);
-        p.efficiency[i] = static_cast<float>(ModelEfficiency(kStandard[i].energy));
+        p.efficiency[i] = static_cast<float>(GeometryEfficiency(g, kStandard[i].energy));
         p.uncertainty[i] = static_cast<float>(kStandard[i].uncertainty);
     }
     // The low section takes the points up to the crossover and the next one;
@@ -151,16 +164,20 @@ bool MakeExampleCalibration(const SyntheticDetector& d, ExampleCalibration& out)
     cal.highOrder = static_cast<float>(kHighTerms);
     cal.varianceTermsValid = 1;
     cal.linearPolyOrder = 0;
-    cal.efficiencyDate = {2, 2, 2024};
-    cal.efficiencyTime = {10, 0};
-    SetPadded(cal.geometryDescription, "Soil 450 g pot on end cap");
-    cal.sampleSize = 450.0f;
-    cal.sampleSizeUnits.setUnterminated("gram");
-    cal.geometryNumber = 1;
-    cal.standardWeight = 450.0f;
-    cal.standardWeightUnits.setUnterminated("gram");
+    cal.efficiencyDate = g.calibrated;
+    cal.efficiencyTime = g.calibratedAt;
+    SetPadded(cal.geometryDescription, g.description);
+    cal.sampleSize = g.sampleSize;
+    cal.sampleSizeUnits.setUnterminated(g.units);
+    cal.geometryNumber = static_cast<std::int16_t>(g.number);
+    cal.standardWeight = g.sampleSize;
+    cal.standardWeightUnits.setUnterminated(g.units);
     cal.totalUncertainty = 2.5f;  // % of the standard's certified activities
     return true;
+}
+
+bool MakeExampleCalibration(const SyntheticDetector& d, ExampleCalibration& out) {
+    return MakeExampleCalibration(d, SoilPotGeometry(), out);
 }
 
 }  // namespace corvalites::tools

@@ -1,8 +1,10 @@
 #pragma once
-// The calibration of the example detector (a 40 % coaxial germanium detector)
-// for geometry 1, a 450 g soil pot on the end cap: the energy and shape
-// calibration of the synthetic spectra and an efficiency curve fitted, as the
+// The calibration of the example detector, a 40 % coaxial germanium detector,
+// for its two counting geometries: the energy and shape calibration of the
+// synthetic detector and, per geometry, an efficiency curve fitted, as the
 // efficiency calibration does, to the points of a mixed-nuclide standard.
+
+#include <string>
 
 #include "calibration/detector_calibration.h"
 #include "examples/synthetic_spectrum.h"
@@ -10,12 +12,38 @@
 
 namespace corvalites::tools {
 
+// A counting geometry and the efficiency of the detector in it, a power law
+// cut off at low energy by absorption in the sample and the end cap:
+// scale x (E / 661.7 keV)^-slope x (1 - exp(-(E / cutoff)^2.5)).
+struct ExampleGeometry {
+    int number = 1;
+    std::string description;
+    float sampleSize = 0.0f;
+    std::string units;
+    double scale = 0.0;  // efficiency at 661.7 keV, before the cut-off
+    double slope = 0.0;
+    double cutoff = 0.0;  // keV
+    DateStamp calibrated;
+    TimeStamp calibratedAt;
+};
+
+// Geometry 1: a 450 g soil pot on the end cap. Geometry 2: a 1 L Marinelli
+// beaker of water around the end cap.
+const ExampleGeometry& SoilPotGeometry();
+const ExampleGeometry& MarinelliGeometry();
+
+// The efficiency the standard's points are taken from.
+double GeometryEfficiency(const ExampleGeometry& geometry, double energy);
+
 struct ExampleCalibration {
     DetectorCalibration record;
     EfficiencyPoints points;
 };
 
 // Returns false only when a fit cannot be solved.
+bool MakeExampleCalibration(const SyntheticDetector& detector, const ExampleGeometry& geometry,
+                            ExampleCalibration& out);
+// The soil pot geometry.
 bool MakeExampleCalibration(const SyntheticDetector& detector, ExampleCalibration& out);
 
 }  // namespace corvalites::tools

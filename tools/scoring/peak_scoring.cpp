@@ -243,12 +243,18 @@ Score ScorePeaks(const std::vector<ReferencePeak>& reference, const std::vector<
 
 std::string GroupName(PeakGroup group) {
     switch (group) {
-        case PeakGroup::Large: return "Large peaks";
-        case PeakGroup::SmallHigh: return "Small peaks, high continuum";
-        case PeakGroup::SmallLow: return "Small peaks, low continuum";
-        case PeakGroup::Annihilation: return "511 keV peak";
-        case PeakGroup::Miss: return "Misses";
-        case PeakGroup::FalseHit: return "False hits";
+        case PeakGroup::Large:
+            return "Large peaks";
+        case PeakGroup::SmallHigh:
+            return "Small peaks, high continuum";
+        case PeakGroup::SmallLow:
+            return "Small peaks, low continuum";
+        case PeakGroup::Annihilation:
+            return "511 keV peak";
+        case PeakGroup::Miss:
+            return "Misses";
+        case PeakGroup::FalseHit:
+            return "False hits";
     }
     return "";
 }

@@ -36,12 +36,12 @@ struct FoundPeak {
 };
 
 enum class PeakGroup {
-    Large,           // reference area above 10 of its uncertainties
-    SmallHigh,       // small, on a continuum above twice its area
-    SmallLow,        // small, on a lower continuum
-    Annihilation,    // the Doppler-broadened 511 keV peak
-    Miss,            // a reference peak not found
-    FalseHit,        // a peak found where the reference has none
+    Large,         // reference area above 10 of its uncertainties
+    SmallHigh,     // small, on a continuum above twice its area
+    SmallLow,      // small, on a lower continuum
+    Annihilation,  // the Doppler-broadened 511 keV peak
+    Miss,          // a reference peak not found
+    FalseHit,      // a peak found where the reference has none
 };
 inline constexpr int kPeakGroupCount = 6;
 

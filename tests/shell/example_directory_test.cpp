@@ -1,0 +1,151 @@
+// The example working directory in the repository: made by make_examples
+// exactly as committed, and analysed by the program to the activities its
+// simulated spectra were drawn with.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace corvalites {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kExamples = fs::path(CORVALITES_SOURCE_DIR) / "examples";
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs make_examples into `out`; its exit code, or -1.
+int RunMakeExamples(const fs::path& out) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execl(MAKE_EXAMPLES_PROGRAM, MAKE_EXAMPLES_PROGRAM, out.c_str(), nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Files under `root`, relative, leaving out the templates (kept by hand).
+std::set<std::string> GeneratedFiles(const fs::path& root) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && entry.path().extension() != ".tpl")
+            names.insert(fs::relative(entry.path(), root).generic_string());
+    return names;
+}
+
+TEST(ExampleDirectory, ToolReproducesTheCommittedFiles) {
+    testing::TempDir out;
+    // The libraries come from make_libraries; the spectra are drawn with them.
+    fs::copy(kExamples / "LIBRARIES", out / "LIBRARIES", fs::copy_options::recursive);
+    ASSERT_EQ(RunMakeExamples(out.path()), 0);
+
+    const std::set<std::string> made = GeneratedFiles(out.path());
+    EXPECT_EQ(made, GeneratedFiles(kExamples));
+    for (const char* name : {"Det_01.cal", "Det_01.efp", "SOIL0001.dat", "SOIL0001.truth.csv",
+                             "WATR0001.dat", "CALS0001.dat", "BKGD0001.dat"})
+        EXPECT_TRUE(made.contains(name)) << name;
+    for (const std::string& name : made) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(testing::ReadBytes(out / name), testing::ReadBytes(kExamples / name));
+    }
+}
+
+TEST(ExampleDirectory, ToolRefusesAnOutputWithoutLibraries) {
+    testing::TempDir out;
+    EXPECT_EQ(RunMakeExamples(out.path()), 1);
+    EXPECT_FALSE(fs::exists(out / "SOIL0001.dat"));
+}
+
+// Activity at the sample date of every nuclide in a truth file, Bq.
+std::map<std::string, double> TrueActivities(const fs::path& truth) {
+    std::map<std::string, double> activities;
+    std::istringstream in(Slurp(truth));
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        std::istringstream row(line);
+        for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+        if (cells.size() == 7 && cells[0] == "nuclide") activities[cells[1]] = std::stod(cells[4]);
+    }
+    return activities;
+}
+
+struct Reported {
+    double activity = 0.0;  // decay corrected, per unit of sample size
+    double sigma = 0.0;
+};
+
+// The activity table of the main report ("report.tpl" of the examples):
+// nuclide, confidence, activity, %, decay-corrected activity, its uncertainty.
+std::map<std::string, Reported> ReportedActivities(const std::string& report) {
+    std::map<std::string, Reported> result;
+    const auto from = report.find("Nuclide   Conf.");
+    const auto to = report.find("Limits of detection");
+    if (from == std::string::npos || to == std::string::npos) return result;
+    std::istringstream in(report.substr(from, to - from));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        std::string name, flag;
+        double confidence = 0.0, activity = 0.0, percent = 0.0;
+        Reported r;
+        if (!(row >> name)) continue;
+        if (!(row >> confidence)) {  // "?" after the name
+            row.clear();
+            row >> flag >> confidence;
+        }
+        if (row >> activity >> percent >> r.activity >> r.sigma) result[name] = r;
+    }
+    return result;
+}
+
+// The soil spectrum, analysed as shipped, reports its natural and fallout
+// nuclides within three stated sigmas of what was drawn (no background is
+// subtracted: the shield's room lines add about 1 % to K-40 and Ra-226).
+TEST(ExampleDirectory, SoilAnalysisMatchesTheTruth) {
+    testing::TempDir work;
+    fs::copy(kExamples, work.path(), fs::copy_options::recursive);
+    ASSERT_EQ(testing::RunProgram(work.path(), {"/batch", "/file=SOIL0001.dat"}, "run"), 1)
+        << Slurp(work / "run.err");
+    const std::string report = Slurp(work / "Main Report.txt");
+    ASSERT_NE(report.find("Sample size       :  450.0000 gram"), std::string::npos) << report;
+    const auto reported = ReportedActivities(report);
+    const auto truth = TrueActivities(work / "SOIL0001.truth.csv");
+    constexpr double kGrams = 450.0;
+    for (const char* name : {"K-40", "Cs-137", "Ra-226", "Th-232"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(truth.contains(name));
+        ASSERT_TRUE(reported.contains(name)) << report;
+        const Reported& r = reported.at(name);
+        const double expected = truth.at(name) / kGrams;
+        EXPECT_GT(r.sigma, 0.0);
+        EXPECT_LT(r.sigma, 0.1 * r.activity);
+        EXPECT_LT(std::abs(r.activity - expected), 3.0 * r.sigma)
+            << "reported " << r.activity << " +/- " << r.sigma << ", true " << expected;
+    }
+}
+
+}  // namespace
+}  // namespace corvalites
