@@ -12,7 +12,7 @@ Calibration file  : ?DETF
 ?SPCC                Calibration stored with the spectrum is used
 Geometry          : ?GEOD
 Sample size       : ?SAMS           Weight: ?SAMW
-Correction factor : ?CFAC    Sampling uncertainty: ?SAMU %  Calibration uncertainty: ?CALU %
+Correction factor : ?CFAC      Sampling uncertainty: ?SAMU %  Calibration uncertainty: ?CALU %
 
 Sampled           : ?DSAM        ?TSAM
 Counting started  : ?DCOL        ?TCOL
@@ -31,14 +31,16 @@ Geometry correction    : ?GEOF
 
 Activities at the sample date (uncertainties at the activity sigma)
 
-Nuclide   Conf.  Activity        +/-%   Decay corrected   +/-          (?ORTE           )
+Activity units    : ?ORTE
+
+Nuclide   Conf.  Activity        +/-%   Decay corrected   +/-
 ?ACTS
 %-9s %5.2f  %11.4e  %5.1f   %11.4e  %11.4e
 
 ?UNPK  Significant unidentified peaks were found: see the Activity Report.
 
 ?LODR
-Limits of detection (?LODD                         )
+Limits of detection: ?LODD
 
 Nuclide   Limit          Decay corrected
 ?LODS

@@ -9,7 +9,7 @@ if command -v apt-get >/dev/null && [ "$(id -u)" = 0 ]; then
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends \
         g++ cmake ninja-build libssl-dev libgtest-dev libgmock-dev \
-        nlohmann-json3-dev python3 python3-jsonschema > /tmp/corvalites-apt.log 2>&1 \
+        nlohmann-json3-dev python3 python3-jsonschema unrtf > /tmp/corvalites-apt.log 2>&1 \
         || { cat /tmp/corvalites-apt.log; exit 1; }
 fi
 

@@ -24,11 +24,11 @@ status=0
 CORVALITES_PROGRAM_DIR="$work" "$repo/build-example/apps/corvalites/corvalites" \
     /batch /file=SOIL0001.dat || status=$?
 echo "Exit code: $status"
-for report in "Peak Fit Report.txt" "Main Report.txt" "Diagnostic Report.txt"; do
-    if [ -f "$report" ]; then
-        echo "----- $report -----"
-        cat "$report"
-    fi
-done
+if [ -f "Main Report.txt" ]; then
+    echo "----- Main Report.txt -----"
+    cat "Main Report.txt"
+fi
+echo "----- also written in $work -----"
+ls -- *Report*.txt *.csv *.bin 2>/dev/null || true
 # Exit code 1 means success for the program; the script succeeds with it.
 [ "$status" = 1 ]
