@@ -8,9 +8,9 @@
 #include "calibration/current_calibration.h"
 #include "nuclides/energy_tolerance.h"
 #include "nuclides/limits_of_detection.h"
-#include "nuclides/lod_format.h"
 #include "peaks/fit_region.h"
 #include "peaks/region_model.h"
+#include "reports/report_format.h"
 #include "shell/workspace.h"
 
 namespace corvalites {

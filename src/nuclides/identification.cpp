@@ -11,25 +11,10 @@
 #include "nuclides/half_life.h"
 #include "nuclides/identification_steps.h"
 #include "nuclides/library_reader.h"
+#include "reports/report_format.h"
 #include "shell/workspace.h"
 
 namespace corvalites {
-
-void AppendFormat(std::string& out, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int size = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    if (size > 0) {
-        std::string text(static_cast<std::size_t>(size) + 1, '\0');
-        std::vsnprintf(text.data(), text.size(), format, again);
-        text.resize(static_cast<std::size_t>(size));
-        out += text;
-    }
-    va_end(again);
-}
 
 IdentificationScene MakeScene(const Workspace& ws) {
     IdentificationScene scene;
@@ -130,42 +115,42 @@ void IdentifyNuclides(Workspace& ws, const LimitOfDetermination& limit) {
         // activity calculation notes it); it must not be rejected here.
         c.halfLifeMinutes = EffectiveHalfLife(record);
         if (c.halfLifeMinutes > 0.0 && std::fabs(t) > 20.0 * c.halfLifeMinutes) {
-            AppendFormat(diagnostic, "Rejected %s, Halflife was too short.\r\n", c.name.c_str());
+            AppendFormatted(diagnostic, "Rejected %s, Halflife was too short.\r\n", c.name.c_str());
             continue;
         }
         if (!MainIsotopeFound(ws, c.name)) {
-            AppendFormat(diagnostic, "Rejected %s, Main Isotope was not found.\r\n",
-                         c.name.c_str());
+            AppendFormatted(diagnostic, "Rejected %s, Main Isotope was not found.\r\n",
+                            c.name.c_str());
             continue;
         }
-        AppendFormat(diagnostic, "Considering %s\r\n", c.name.c_str());
+        AppendFormatted(diagnostic, "Considering %s\r\n", c.name.c_str());
 
         c.unconditional =
             ws.params.UnconditionalLibPeaks != 0 && peakSearchNames.Contains(ws, c.name);
         MatchLines(ws, scene, c, diagnostic);
 
         const double fraction = c.totalYield > 0.0 ? c.foundYield / c.totalYield : 0.0;
-        AppendFormat(diagnostic, "Yields found/Total Yield : %6.4f\r\n", fraction);
+        AppendFormatted(diagnostic, "Yields found/Total Yield : %6.4f\r\n", fraction);
         double confidence = fraction;
         if (t > 0.0 && c.halfLifeMinutes > 0.0)
             confidence *= std::exp(-0.025 * t / c.halfLifeMinutes);
         c.confidence = static_cast<float>(confidence);
-        AppendFormat(diagnostic, "Conf, Value : %6.4f\r\n", static_cast<double>(c.confidence));
+        AppendFormatted(diagnostic, "Conf, Value : %6.4f\r\n", static_cast<double>(c.confidence));
 
         const bool principalFound = PrincipalLineFound(ws, scene, c);
         if (c.confidence < ws.params.MinConfidence && !principalFound) {
-            AppendFormat(diagnostic, "Rejected  %s\r\n", c.name.c_str());
+            AppendFormatted(diagnostic, "Rejected  %s\r\n", c.name.c_str());
             if (ws.params.BkgSubtract != 0 && MayHaveBeenEliminated(ws, scene, c))
-                AppendFormat(diagnostic,
-                             " %s may have been eliminated by Background Subtraction.\r\n",
-                             c.name.c_str());
+                AppendFormatted(diagnostic,
+                                " %s may have been eliminated by Background Subtraction.\r\n",
+                                c.name.c_str());
             continue;
         }
 
         if (static_cast<int>(ws.quant.identified.size()) >= kIdentifiedRoom) {
-            AppendFormat(diagnostic,
-                         "Not entered %s, the list of %d identified nuclides is full.\r\n",
-                         c.name.c_str(), kIdentifiedRoom);
+            AppendFormatted(diagnostic,
+                            "Not entered %s, the list of %d identified nuclides is full.\r\n",
+                            c.name.c_str(), kIdentifiedRoom);
             continue;
         }
         NuclideResult result;
@@ -174,7 +159,7 @@ void IdentifyNuclides(Workspace& ws, const LimitOfDetermination& limit) {
         result.principalPeak = c.principalPeak;
         result.unconditional = c.unconditional;
         ws.quant.identified.push_back(result);
-        AppendFormat(diagnostic, "Entered  %s\r\n", c.name.c_str());
+        AppendFormatted(diagnostic, "Entered  %s\r\n", c.name.c_str());
 
         if (!principalFound && !c.unconditional &&
             !ConfirmByLimits(ws, scene, c, limit, diagnostic, ws.quant.activityText)) {

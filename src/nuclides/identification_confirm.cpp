@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "nuclides/identification_steps.h"
+#include "reports/report_format.h"
 #include "shell/workspace.h"
 
 namespace corvalites {
@@ -22,8 +23,8 @@ bool ConfirmByLimits(const Workspace& ws, const IdentificationScene& scene, cons
         if (c.matchedPeak[i] != 0) ++found;
     }
     if (found < expected)
-        AppendFormat(diagnostic, "%s - Only found %d Peaks out of %d\r\n", c.name.c_str(), found,
-                     expected);
+        AppendFormatted(diagnostic, "%s - Only found %d Peaks out of %d\r\n", c.name.c_str(), found,
+                        expected);
 
     const double threshold = ws.params.LODCheckThreshold;
     // Without an activity estimate there is nothing to compare a limit with.
@@ -36,10 +37,11 @@ bool ConfirmByLimits(const Workspace& ws, const IdentificationScene& scene, cons
         const double l = limit(line.energy);
         const double ratio = 100.0 * l / (line.emission * *c.smallestActivity);
         if (!std::isfinite(ratio) || !(ratio < threshold)) continue;
-        AppendFormat(activity, "Removed %s, No Peak at %6.1f keV.\r\n", c.name.c_str(),
-                     static_cast<double>(line.energy));
-        AppendFormat(activity,
-                     "Limit of Determination was only %2.0f%% of Nuclide Activity.\r\n\r\n", ratio);
+        AppendFormatted(activity, "Removed %s, No Peak at %6.1f keV.\r\n", c.name.c_str(),
+                        static_cast<double>(line.energy));
+        AppendFormatted(activity,
+                        "Limit of Determination was only %2.0f%% of Nuclide Activity.\r\n\r\n",
+                        ratio);
         return false;
     }
     return true;
@@ -65,8 +67,8 @@ void AssignLines(Workspace& ws, const IdentificationScene& scene, const Candidat
             const double share =
                 100.0 * *c.smallestActivity * line.emission / record.gammasPerSecond;
             if (share < 2.0) {
-                AppendFormat(diagnostic, "Only %3.2f %%  of %6.1f keV Peak was used.\r\n", share,
-                             static_cast<double>(line.energy));
+                AppendFormatted(diagnostic, "Only %3.2f %%  of %6.1f keV Peak was used.\r\n", share,
+                                static_cast<double>(line.energy));
                 continue;
             }
         }
@@ -76,8 +78,8 @@ void AssignLines(Workspace& ws, const IdentificationScene& scene, const Candidat
             // the sums, at the yield-weighted energy.
             LineAssignment& a = assignments[previousAt];
             const GammaLine& before = c.lines[static_cast<std::size_t>(previousLine)];
-            AppendFormat(diagnostic, "Combined %3.1f keV line with %3.1f keV line\r\n",
-                         static_cast<double>(before.energy), static_cast<double>(line.energy));
+            AppendFormatted(diagnostic, "Combined %3.1f keV line with %3.1f keV line\r\n",
+                            static_cast<double>(before.energy), static_cast<double>(line.energy));
             const double y = static_cast<double>(a.emission) + line.emission;
             const double e =
                 y > 0.0 ? line.energy - (a.emission / y) * (line.energy - a.energy) : a.energy;
@@ -90,9 +92,9 @@ void AssignLines(Workspace& ws, const IdentificationScene& scene, const Candidat
         }
 
         if (static_cast<int>(assignments.size()) >= kAssignmentRoom) {
-            AppendFormat(diagnostic,
-                         "No room for the %6.1f keV line of %s: %d lines are assigned.\r\n",
-                         static_cast<double>(line.energy), c.name.c_str(), kAssignmentRoom);
+            AppendFormatted(diagnostic,
+                            "No room for the %6.1f keV line of %s: %d lines are assigned.\r\n",
+                            static_cast<double>(line.energy), c.name.c_str(), kAssignmentRoom);
             continue;
         }
         LineAssignment a;

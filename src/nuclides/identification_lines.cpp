@@ -4,6 +4,7 @@
 
 #include "nuclides/energy_tolerance.h"
 #include "nuclides/identification_steps.h"
+#include "reports/report_format.h"
 #include "shell/workspace.h"
 
 namespace corvalites {
@@ -56,9 +57,9 @@ void MatchLines(const Workspace& ws, const IdentificationScene& scene, Candidate
             const float window = tol + (c.unconditional && peak.libraryEnergy != 0 ? 1.0f : 0.0f);
             const float pe = scene.peakEnergy[static_cast<std::size_t>(k)];
             if (!(pe > e - window && pe < e + window)) continue;
-            AppendFormat(diagnostic, "Matched %6.1f with %6.1f, Yld:- %6.4f\r\n",
-                         static_cast<double>(e), static_cast<double>(pe),
-                         static_cast<double>(line.emission));
+            AppendFormatted(diagnostic, "Matched %6.1f with %6.1f, Yld:- %6.4f\r\n",
+                            static_cast<double>(e), static_cast<double>(pe),
+                            static_cast<double>(line.emission));
             ++matches;
             const float distance = std::fabs(pe - e);
             if (best == 0 || distance < bestDistance) {
@@ -67,15 +68,15 @@ void MatchLines(const Workspace& ws, const IdentificationScene& scene, Candidate
             }
         }
         if (matches > 1)
-            AppendFormat(diagnostic, "Used Peak at %6.1f\r\n",
-                         static_cast<double>(scene.peakEnergy[static_cast<std::size_t>(best)]));
+            AppendFormatted(diagnostic, "Used Peak at %6.1f\r\n",
+                            static_cast<double>(scene.peakEnergy[static_cast<std::size_t>(best)]));
         c.matchedPeak[i] = best;
 
         if (!(line.emission > 0.25f * c.ymax)) continue;
         c.totalYield += line.emission;
         if (best == 0) {
-            AppendFormat(diagnostic, "No Peak at %6.1f, Yld:- %6.4f\r\n", static_cast<double>(e),
-                         static_cast<double>(line.emission));
+            AppendFormatted(diagnostic, "No Peak at %6.1f, Yld:- %6.4f\r\n", static_cast<double>(e),
+                            static_cast<double>(line.emission));
             continue;
         }
         c.foundYield += line.emission;

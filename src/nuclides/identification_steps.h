@@ -76,7 +76,4 @@ bool ConfirmByLimits(const Workspace& ws, const IdentificationScene& scene, cons
 // assignments (line share test, combined lines, room for 1000).
 void AssignLines(Workspace& ws, const IdentificationScene& scene, const Candidate& c, int number);
 
-// printf into a string (the diagnostic and activity report texts).
-void AppendFormat(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
 }  // namespace corvalites

@@ -13,9 +13,9 @@
 #include "nuclides/half_life.h"
 #include "nuclides/library_reader.h"
 #include "nuclides/limits_of_detection.h"
-#include "nuclides/lod_format.h"
 #include "platform/file_io.h"
 #include "platform/message_prompt.h"
+#include "reports/report_format.h"
 #include "shell/workspace.h"
 
 namespace corvalites {

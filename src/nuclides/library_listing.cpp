@@ -8,23 +8,11 @@
 
 #include "nuclides/half_life.h"
 #include "platform/file_io.h"
+#include "reports/report_format.h"
 #include "shell/workspace.h"
 
 namespace corvalites {
 namespace {
-
-__attribute__((format(printf, 1, 2))) std::string Printf(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
-    return text;
-}
 
 // A number that is not finite has no place in a listing.
 constexpr const char* kInvalid = "invalid";
@@ -32,25 +20,25 @@ constexpr const char* kInvalid = "invalid";
 // Half-life value and uncertainty, formatted by the size of the value.
 std::string ValueText(double v) {
     if (!std::isfinite(v)) return kInvalid;
-    if (v < 10.0) return Printf("%6.4f", v);
-    if (v < 100.0) return Printf("%5.3f", v);
-    if (v < 1000.0) return Printf("%4.2f", v);
-    if (v < 10000.0) return Printf("%5.1f", v);
-    return Printf("%12.5e", v);
+    if (v < 10.0) return Formatted("%6.4f", v);
+    if (v < 100.0) return Formatted("%5.3f", v);
+    if (v < 1000.0) return Formatted("%4.2f", v);
+    if (v < 10000.0) return Formatted("%5.1f", v);
+    return Formatted("%12.5e", v);
 }
 
 std::string UncertaintyText(double v, double u) {
     if (!std::isfinite(v) || !std::isfinite(u)) return kInvalid;
-    if (v < 10.0) return Printf("%7.5f", u);
-    if (v < 100.0) return Printf("%6.4f", u);
-    if (v < 1000.0) return Printf("%5.3f", u);
-    if (v < 10000.0) return Printf("%6.2f", u);
-    return Printf("%9.2e", u);
+    if (v < 10.0) return Formatted("%7.5f", u);
+    if (v < 100.0) return Formatted("%6.4f", u);
+    if (v < 1000.0) return Formatted("%5.3f", u);
+    if (v < 10000.0) return Formatted("%6.2f", u);
+    return Formatted("%9.2e", u);
 }
 
 void ListNuclide(std::string& out, const NuclideRecord& rec, std::span<const GammaLine> lines) {
-    out += Printf("\r\n %8s %s\r\n", rec.name.str().c_str(), rec.description.str().c_str());
-    out += Printf(" Data Source:- %s\r\n", rec.dataSource.str().c_str());
+    out += Formatted("\r\n %8s %s\r\n", rec.name.str().c_str(), rec.description.str().c_str());
+    out += Formatted(" Data Source:- %s\r\n", rec.dataSource.str().c_str());
     if (rec.categories & kActivationProduct) out += " Activation product\r\n";
     if (rec.categories & kFissionProduct) out += " Fission product\r\n";
     if (rec.categories & kNaturallyOccurring) out += " Naturally Occuring\r\n";
@@ -58,21 +46,21 @@ void ListNuclide(std::string& out, const NuclideRecord& rec, std::span<const Gam
     out += " Half Life is " + ValueText(half.value) + " +/- " +
            UncertaintyText(half.value, half.uncertainty) + " " + half.unitWord + "\r\n";
     if (rec.hasParent) {
-        out += Printf(" Parent Nuclide:- %s\r\n", rec.parentName.str().c_str());
+        out += Formatted(" Parent Nuclide:- %s\r\n", rec.parentName.str().c_str());
         const ShownHalfLife parent = SuggestedHalfLifeUnit(rec.parentHalfLife);
         out += " Parent's Half Life is " + ValueText(parent.value) + " " + parent.unitWord + "\r\n";
     }
     if (rec.principalEnergy > 0.0f)
-        out += Printf(" Principal Energy is %6.1f keV.\r\n", rec.principalEnergy);
+        out += Formatted(" Principal Energy is %6.1f keV.\r\n", rec.principalEnergy);
     out += "\r\n        Energy    % Yield   Uncertainty\r\n\r\n";
     for (const GammaLine& line : lines) {
         const double energy = line.energy;
         const double yield = 100.0 * line.emission;
         const double uncert = 100.0 * line.uncertainty;
         if (line.emission <= 0.001f)
-            out += Printf("      %8.3f %11.3e %11.3e\r\n", energy, yield, uncert);
+            out += Formatted("      %8.3f %11.3e %11.3e\r\n", energy, yield, uncert);
         else
-            out += Printf("      %8.3f %10.5f %10.5f\r\n", energy, yield, uncert);
+            out += Formatted("      %8.3f %10.5f %10.5f\r\n", energy, yield, uncert);
     }
 }
 
@@ -82,7 +70,7 @@ std::string LibraryListing(const NuclideLibrary& library, const DateStamp& date,
                            const TimeStamp& time) {
     std::string out(60, ' ');
     out += FormatDate(date) + " " + FormatTime(time);
-    out += Printf("        Listing of Analysis Library %s\r\n", library.name.c_str());
+    out += Formatted("        Listing of Analysis Library %s\r\n", library.name.c_str());
     for (int i = 0; i < library.nuclideCount(); ++i)
         ListNuclide(out, library.records[static_cast<std::size_t>(i)], LinesOf(library, i));
     return out;

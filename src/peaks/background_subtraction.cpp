@@ -12,26 +12,11 @@
 #include "nuclides/energy_tolerance.h"
 #include "peaks/background_file.h"
 #include "peaks/gammas_per_second.h"
+#include "reports/report_format.h"
 #include "shell/workspace.h"
 
 namespace corvalites {
 namespace {
-
-// Appends one formatted line; a value wider than its field widens the line.
-__attribute__((format(printf, 2, 3))) void AppendLine(std::string& out, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int size = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    if (size > 0) {
-        std::vector<char> text(static_cast<std::size_t>(size) + 1);
-        std::vsnprintf(text.data(), text.size(), format, again);
-        out.append(text.data(), static_cast<std::size_t>(size));
-    }
-    va_end(again);
-}
 
 // Entries with a damaged value (not a finite number) are never matched, so
 // nothing undefined reaches the report.
@@ -82,8 +67,8 @@ bool SubtractBackground(Workspace& ws, int peak, int regionLastPeak, std::string
     const double counts = rate * liveTime;
     // A zero rate has no relative uncertainty to show.
     const double rateUncertPercent = rate != 0.0 ? 100.0 * rateUncert / rate : 0.0;
-    AppendLine(report, " Background Peak found at %6.1f keV,  %9.0f %6.1f\r\n", double(b.energy[i]),
-               counts, rateUncertPercent);
+    AppendFormatted(report, " Background Peak found at %6.1f keV,  %9.0f %6.1f\r\n",
+                    double(b.energy[i]), counts, rateUncertPercent);
 
     const double area = p.netArea;
     double remaining = area - counts;
@@ -100,13 +85,13 @@ bool SubtractBackground(Workspace& ws, int peak, int regionLastPeak, std::string
         // The area the report started from already carries any pulser scaling.
         ComputeGammasPerSecond(ws, static_cast<float>(e), peak, CurrentPulserRateCorrection(ws),
                                false);
-        AppendLine(report, " Remaining Area at %6.1f keV is:-     %9.0f %6.1f  %12.4e %6.1f\r\n", e,
-                   remaining, remainingUncert, double(p.gammasPerSecond),
-                   double(p.gammasPerSecondUncert));
+        AppendFormatted(
+            report, " Remaining Area at %6.1f keV is:-     %9.0f %6.1f  %12.4e %6.1f\r\n", e,
+            remaining, remainingUncert, double(p.gammasPerSecond), double(p.gammasPerSecondUncert));
     } else {
         p.netAreaUncert = 0.0f;
         p.gammasPerSecond = 0.0f;
-        AppendLine(report, " This Peak was Eliminated.\r\n");
+        AppendFormatted(report, " This Peak was Eliminated.\r\n");
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <vector>
 
@@ -19,6 +20,39 @@ std::string FormatNumber(const char* conversion, int width, double value) {
     std::vector<char> text(static_cast<std::size_t>(size) + 1);
     std::snprintf(text.data(), text.size(), conversion, value);
     return std::string(text.data(), static_cast<std::size_t>(size));
+}
+
+namespace {
+
+void AppendVFormatted(std::string& out, const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    if (size > 0) {
+        const std::size_t start = out.size();
+        out.resize(start + static_cast<std::size_t>(size) + 1);
+        std::vsnprintf(out.data() + start, static_cast<std::size_t>(size) + 1, format, again);
+        out.resize(start + static_cast<std::size_t>(size));
+    }
+    va_end(again);
+}
+
+}  // namespace
+
+void AppendFormatted(std::string& out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AppendVFormatted(out, format, args);
+    va_end(args);
+}
+
+std::string Formatted(const char* format, ...) {
+    std::string text;
+    va_list args;
+    va_start(args, format);
+    AppendVFormatted(text, format, args);
+    va_end(args);
+    return text;
 }
 
 std::string TwoDigitExponents(std::string text) {

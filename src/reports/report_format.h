@@ -18,6 +18,12 @@ std::string FormatNumber(const char* conversion, int width, double value);
 // "e+03"); two-digit exponents stay as they are.
 std::string TwoDigitExponents(std::string text);
 
+// printf into a string: appends to `out`, or returns the text. A value wider
+// than its field widens the line (nothing is cut).
+void AppendFormatted(std::string& out, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // A CSV text cell: the text in double quotes, embedded quotes doubled.
 std::string CsvText(const std::string& text);
 
