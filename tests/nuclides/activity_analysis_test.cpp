@@ -17,12 +17,7 @@ namespace {
 
 using testing::ActivityTest;
 
-std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadText;
 
 TEST_F(ActivityTest, RadiumAndUraniumShareThe186KeVPeakAndAreSolvedApart) {
     const double ra = 100.0;
@@ -82,8 +77,8 @@ TEST_F(ActivityTest, ActivityReportOfOneNuclideIsWrittenByteForByte) {
         " P represents:- This is the Principal Peak.\r\n"
         "\r\n All Peaks were identified.\r\n";
     EXPECT_EQ(ws.quant.activityText, expected);
-    EXPECT_EQ(Slurp(ws.workingDir / "Activity Report.txt"), expected);
-    EXPECT_EQ(Slurp(ws.workingDir / "Diagnostic Report.txt"), ws.quant.diagnosticText);
+    EXPECT_EQ(ReadText(ws.workingDir / "Activity Report.txt"), expected);
+    EXPECT_EQ(ReadText(ws.workingDir / "Diagnostic Report.txt"), ws.quant.diagnosticText);
     EXPECT_EQ(ws.quant.diagnosticText.rfind(
                   "Diagnostic Report for Spectrum File:- TEST0001.dat \r\n\r\n", 0),
               0u);

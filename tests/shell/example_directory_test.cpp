@@ -25,12 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path kExamples = fs::path(CORVALITES_SOURCE_DIR) / "examples";
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadText;
 
 // Runs make_examples into `out`; its exit code, or -1.
 int RunMakeExamples(const fs::path& out) {
@@ -81,7 +76,7 @@ TEST(ExampleDirectory, ToolRefusesAnOutputWithoutLibraries) {
 // Activity at the sample date of every nuclide in a truth file, Bq.
 std::map<std::string, double> TrueActivities(const fs::path& truth) {
     std::map<std::string, double> activities;
-    std::istringstream in(Slurp(truth));
+    std::istringstream in(ReadText(truth));
     for (std::string line; std::getline(in, line);) {
         std::vector<std::string> cells;
         std::istringstream row(line);
@@ -128,8 +123,8 @@ TEST(ExampleDirectory, SoilAnalysisMatchesTheTruth) {
     testing::TempDir work;
     fs::copy(kExamples, work.path(), fs::copy_options::recursive);
     ASSERT_EQ(testing::RunProgram(work.path(), {"/batch", "/file=SOIL0001.dat"}, "run"), 1)
-        << Slurp(work / "run.err");
-    const std::string report = Slurp(work / "Main Report.txt");
+        << ReadText(work / "run.err");
+    const std::string report = ReadText(work / "Main Report.txt");
     ASSERT_NE(report.find("Sample size       :  450.0000 gram"), std::string::npos) << report;
     const auto reported = ReportedActivities(report);
     const auto truth = TrueActivities(work / "SOIL0001.truth.csv");

@@ -15,16 +15,12 @@
 #include "support/native_file_builder.h"
 #include "support/process.h"
 #include "support/shell_fixture.h"
+#include "support/temp_dir.h"
 
 namespace corvalites {
 namespace {
 
-std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadText;
 
 // A working directory that is also the program directory: defaults, LIBRARIES
 // and two native spectra.
@@ -55,7 +51,7 @@ TEST(Program, BatchSaveRewritesTheSpectrumAndSucceeds) {
     // 16-bit files always store as 0.
     EXPECT_TRUE(std::equal(after.begin() + 256, after.begin() + 1024, before.begin() + 256));
     EXPECT_TRUE(std::equal(after.begin() + 1028, after.end(), before.begin() + 1028));
-    EXPECT_NE(Slurp(w.dir / "run.out").find("success (exit code 1)"), std::string::npos);
+    EXPECT_NE(ReadText(w.dir / "run.out").find("success (exit code 1)"), std::string::npos);
     for (const char* marker : {"activeflag.$$$", "user.$$$", "handoff.$$$"})
         EXPECT_FALSE(std::filesystem::exists(w.dir / marker)) << marker;
 }
@@ -78,7 +74,7 @@ TEST_P(ProgramExitCodes, TellTheCallerWhatHappened) {
     const auto& c = GetParam();
     EXPECT_EQ(w.Run(c.args), c.code);
     if (*c.logged) {
-        EXPECT_NE(Slurp(w.dir / "corvalites.log").find(c.logged), std::string::npos);
+        EXPECT_NE(ReadText(w.dir / "corvalites.log").find(c.logged), std::string::npos);
     }
 }
 
@@ -94,13 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Requested work this version cannot do fails the run instead of passing silently.
         ExitCase{{"/enecal", "/batch", "/file=sample.dat"}, 0, "Calibration was not completed"},
         // Saving as background needs a background file name in the parameters.
-        ExitCase{{"/batch", "/file=sample.dat", "/savebkg"}, 0, "Could not Create Background file"}));
+        ExitCase{
+            {"/batch", "/file=sample.dat", "/savebkg"}, 0, "Could not Create Background file"}));
 
 TEST(Program, MissingDefaultsFileEndsTheStart) {
     WorkingDirectory w;
     std::filesystem::remove_all(w.dir / "DefaultFiles");
     EXPECT_EQ(w.Run({"/batch", "/file=sample.dat"}), 0);
-    EXPECT_NE(Slurp(w.dir / "corvalites.log").find("Could not open Defaults File:- "),
+    EXPECT_NE(ReadText(w.dir / "corvalites.log").find("Could not open Defaults File:- "),
               std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(w.dir / "activeflag.$$$"));
 }
@@ -109,7 +106,7 @@ TEST(Program, MissingLibraryDirectoryEndsTheStart) {
     WorkingDirectory w;
     std::filesystem::remove_all(w.dir / "LIBRARIES");
     EXPECT_EQ(w.Run({"/batch", "/file=sample.dat"}), 0);
-    EXPECT_NE(Slurp(w.dir / "corvalites.log").find("Could not find Library Directory:- "),
+    EXPECT_NE(ReadText(w.dir / "corvalites.log").find("Could not find Library Directory:- "),
               std::string::npos);
 }
 
@@ -118,16 +115,16 @@ TEST(Program, SecondCopyHandsItsCommandLineToTheWaitingCopy) {
     const pid_t first =
         testing::StartProgram(w.dir.path(), {"/batch", "/file=sample.dat", "/wait"}, "first");
     ASSERT_TRUE(testing::WaitFor(
-        [&] { return Slurp(w.dir / "first.out").find("Result") != std::string::npos; }));
+        [&] { return ReadText(w.dir / "first.out").find("Result") != std::string::npos; }));
 
     // A failing hand-over returns its failure; the waiting copy stays.
     EXPECT_EQ(w.Run({"/batch", "/file=missing.dat", "/wait"}, "second"), 0);
-    EXPECT_TRUE(Slurp(w.dir / "second.out").empty());
+    EXPECT_TRUE(ReadText(w.dir / "second.out").empty());
 
     // A hand-over without /wait runs in the first copy, which then ends.
     EXPECT_EQ(w.Run({"/batch", "--file=other.dat"}, "third"), 1);
     EXPECT_EQ(testing::WaitProgram(first), 1);
-    EXPECT_NE(Slurp(w.dir / "first.out").find("other.dat"), std::string::npos);
+    EXPECT_NE(ReadText(w.dir / "first.out").find("other.dat"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(w.dir / "activeflag.$$$"));
 }
 
@@ -136,7 +133,7 @@ TEST(Program, WaitingCopyEndsOnTermination) {
     const pid_t first =
         testing::StartProgram(w.dir.path(), {"/batch", "/file=sample.dat", "/wait"}, "first");
     ASSERT_TRUE(testing::WaitFor(
-        [&] { return Slurp(w.dir / "first.out").find("Result") != std::string::npos; }));
+        [&] { return ReadText(w.dir / "first.out").find("Result") != std::string::npos; }));
     ::kill(first, SIGTERM);
     EXPECT_EQ(testing::WaitProgram(first), 1);
     EXPECT_FALSE(std::filesystem::exists(w.dir / "activeflag.$$$"));
@@ -168,7 +165,7 @@ TEST(Program, AnalysisSearchesAndListsTheRescannedPeaks) {
     w.ws.params.DefaultBkgFile.set("shield.bkg");
     ASSERT_EQ(SaveDefaults(w.ws), 1);
     EXPECT_EQ(w.Run({"/batch", "/file=doublet.dat", "/savebkg"}), 1);
-    const std::string report = Slurp(w.dir / "Diagnostic Report.txt");
+    const std::string report = ReadText(w.dir / "Diagnostic Report.txt");
     const std::string header =
         "\r\n    Peaks found by 2nd Differential\r\n\r\n Peak  Energy   Channel    "
         "Significance\r\n\r\n";
@@ -185,10 +182,10 @@ TEST(Program, AnalysisSearchesAndListsTheRescannedPeaks) {
     EXPECT_NEAR(channel, 404.8, 1.5);
     EXPECT_NEAR(energy, channel * 0.5, 0.1);
     EXPECT_GT(significance, 3.5);
-    EXPECT_NE(Slurp(w.dir / "run.out").find("Peaks         2 found by the peak search"),
+    EXPECT_NE(ReadText(w.dir / "run.out").find("Peaks         2 found by the peak search"),
               std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(w.dir / "Peak Fit Report.txt"));
-    EXPECT_NE(Slurp(w.dir / "run.out").find("Peak Fit Report.txt"), std::string::npos);
+    EXPECT_NE(ReadText(w.dir / "run.out").find("Peak Fit Report.txt"), std::string::npos);
 }
 
 TEST(Program, SaveAsBackgroundWritesTheBackgroundFile) {
@@ -208,7 +205,7 @@ TEST(Program, ExampleWorkingDirectoryAnalysesItsSpectrum) {
     std::filesystem::copy(std::filesystem::path(CORVALITES_SOURCE_DIR) / "examples", work.path(),
                           std::filesystem::copy_options::recursive);
     EXPECT_EQ(testing::RunProgram(work.path(), {"/batch", "/file=SOIL0001.dat", "/save"}), 1);
-    const std::string out = Slurp(work / "run.out");
+    const std::string out = ReadText(work / "run.out");
     EXPECT_NE(out.find("Channels      8192"), std::string::npos) << out;
     EXPECT_NE(out.find("Saved         " + (work / "SOIL0001.dat").string()), std::string::npos);
 }

@@ -16,12 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadText;
 
 // A scratch copy of the example working directory, with stand-ins for the
 // CUPS clients in a directory put first on PATH.
@@ -50,7 +45,7 @@ TEST(ResultsOutput, JsonHoldsTheReportedNuclidesAndReplacesAnOldFile) {
     std::ofstream(run.work / "Results.json") << "stale";
     ASSERT_EQ(run.Run({"/batch", "/file=SOIL0001.dat", "/json"}), 1);
 
-    const auto doc = nlohmann::json::parse(Slurp(run.work / "Results.json"));
+    const auto doc = nlohmann::json::parse(ReadText(run.work / "Results.json"));
     EXPECT_EQ(doc.at("schemaVersion"), 1);
     EXPECT_EQ(doc.at("spectrum").at("file"), "SOIL0001.dat");
     bool potassium = false;
@@ -62,7 +57,7 @@ TEST(ResultsOutput, JsonHoldsTheReportedNuclidesAndReplacesAnOldFile) {
     // A path of the caller's choosing, relative to the working directory.
     fs::create_directory(run.work / "lims");
     ASSERT_EQ(run.Run({"/batch", "/file=SOIL0001.dat", "--json=lims/soil.json"}), 1);
-    EXPECT_TRUE(nlohmann::json::accept(Slurp(run.work / "lims/soil.json")));
+    EXPECT_TRUE(nlohmann::json::accept(ReadText(run.work / "lims/soil.json")));
 }
 
 TEST(ResultsOutput, PrintSendsTheMainReportToTheDefaultPrinter) {
@@ -71,7 +66,7 @@ TEST(ResultsOutput, PrintSendsTheMainReportToTheDefaultPrinter) {
     run.StandIn("lpstat", "echo 'system default destination: lab'\n");
     run.StandIn("lp", "printf '%s\\n' \"$@\" > '" + job.string() + "'\n");
     ASSERT_EQ(run.Run({"/batch", "/file=SOIL0001.dat", "/print"}), 1);
-    EXPECT_NE(Slurp(job).find((run.work / "Main Report.txt").string()), std::string::npos);
+    EXPECT_NE(ReadText(job).find((run.work / "Main Report.txt").string()), std::string::npos);
 }
 
 TEST(ResultsOutput, NoPrinterIsToldButDoesNotFailTheRun) {
@@ -79,7 +74,7 @@ TEST(ResultsOutput, NoPrinterIsToldButDoesNotFailTheRun) {
     run.StandIn("lpstat", "echo 'no system default destination'\n");
     run.StandIn("lp", "exit 1\n");
     ASSERT_EQ(run.Run({"/batch", "/file=SOIL0001.dat", "/print"}), 1);
-    EXPECT_NE(Slurp(run.work / "corvalites.log").find("No default printer is configured"),
+    EXPECT_NE(ReadText(run.work / "corvalites.log").find("No default printer is configured"),
               std::string::npos);
 }
 

@@ -7,16 +7,12 @@
 #include "reader_fixture.h"
 #include "shell/parameters/defaults_file.h"
 #include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace corvalites {
 namespace {
 
-std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadText;
 
 struct Opened {
     const char* path;
@@ -44,12 +40,12 @@ TEST_P(OpenFromCommandLine, BatchRunOpensTheFile) {
     if (!path) GTEST_SKIP() << "shared sample files not found";
     const std::string file = std::filesystem::canonical(*path).string();
     EXPECT_EQ(testing::RunProgram(dir.path(), {"/batch", "/file=" + file}), 1)
-        << Slurp(dir / "run.err");
-    const std::string out = Slurp(dir / "run.out");
+        << ReadText(dir / "run.err");
+    const std::string out = ReadText(dir / "run.out");
     EXPECT_NE(out.find(std::string("(") + GetParam().format + ")"), std::string::npos) << out;
     EXPECT_NE(out.find("Channels      " + std::to_string(GetParam().channels)), std::string::npos)
         << out;
-    EXPECT_EQ(Slurp(dir / "corvalites.log").find("Error reading"), std::string::npos);
+    EXPECT_EQ(ReadText(dir / "corvalites.log").find("Error reading"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
