@@ -265,9 +265,8 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
         options.firstRegion = r.firstPeak == 1;
         options.newPeakPending = r.peakAdded;
         const RegionSetupResult setup = SetUpRegion(ws, options);
-        // Peaks dropped at the LLD step are noted in the report; the text goes
-        // out with the next lines written.
-        if (ws.fitReport.open) ws.fitReport.text += setup.report;
+        // Peaks dropped at the LLD step are noted in the report.
+        AppendPeakFitReportLines(ws, setup.report);
         if (setup.ok == 0) {
             ws.prompt.Tell(setup.message.empty() ? "The region could not be set up"
                                                  : setup.message);

@@ -149,7 +149,8 @@ bool WidthRound(Workspace& ws, const RegionFitOptions& options, float* improveme
                                      : (minus - plus) * h / (2.0 * curvature);
     delta = std::clamp(delta, -0.1 * sigma0, 0.1 * sigma0);
     if (!calibration && !options.widthEstimated) {
-        const double change = ws.params.MaxWidthChange;
+        // The working value: doubled for spectra with a high dead time.
+        const double change = ws.workingMaxWidthChange;
         const double expected = r.expectedWidth > 0.0f ? r.expectedWidth : sigma0;
         double high = expected * (1.0 + change);
         for (int j = 0; j < r.peakCount; ++j) {

@@ -31,14 +31,15 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 // Adds lines to the report and rewrites the file whole, so that it grows as
 // the fit proceeds and is never left half written. When the file cannot be
 // written the lines are dropped: nothing is written for them.
+// The report was created whole when it was opened; each region's lines are
+// appended as they come, so the cost stays proportional to the lines written.
 void WriteReport(Workspace& ws, const std::string& lines) {
     if (!ws.fitReport.open) return;
-    const std::string text = ws.fitReport.text + lines;
-    if (!WriteFileAtomically(ws.workingDir / kPeakFitReportName, Bytes(text))) {
+    if (!AppendToFile(ws.workingDir / kPeakFitReportName, Bytes(lines))) {
         ws.status.Show(std::string("The file ") + kPeakFitReportName + " could not be written");
         return;
     }
-    ws.fitReport.text = text;
+    ws.fitReport.text += lines;
 }
 
 // The top of the report from the template, its keywords expanded (section
@@ -229,6 +230,10 @@ void ReportRegion(Workspace& ws) {
         }
     }
     WriteReport(ws, lines);
+}
+
+void AppendPeakFitReportLines(Workspace& ws, const std::string& lines) {
+    if (!lines.empty()) WriteReport(ws, lines);
 }
 
 void FinishPeakFitReport(Workspace& ws) {

@@ -31,6 +31,10 @@ void OpenPeakFitReport(Workspace& ws);
 // Does nothing while the report is closed.
 void ReportRegion(Workspace& ws);
 
+// Adds lines of the fitting driver (peaks dropped at the LLD step) to the open
+// report; nothing when it is closed.
+void AppendPeakFitReportLines(Workspace& ws, const std::string& lines);
+
 // The legend, then closes the report, saves "Peak data.bin" and writes
 // "Peak Database.csv" (asking while another program holds it).
 void FinishPeakFitReport(Workspace& ws);

@@ -20,6 +20,7 @@ struct RegionAccuracyTest : testing::RegionTest {
     RegionAccuracyTest() {
         AnalysisParameters& p = ws.params;
         p.MaxWidthChange = 0.3f;
+        ws.workingMaxWidthChange = p.MaxWidthChange;
         p.IterPosSingle = 1;
         p.IterPosMulti = 1;
         p.IterWidth = 1;

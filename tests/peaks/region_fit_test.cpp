@@ -21,6 +21,7 @@ struct RegionFitTest : testing::SearchTest {
         p.WidthFactor = 2.55f;
         p.AreaSigma = 1.0f;
         p.MaxWidthChange = 0.3f;
+        ws.workingMaxWidthChange = p.MaxWidthChange;
         p.IterPosSingle = 1;
         p.IterPosMulti = 1;
         p.IterWidth = 1;
@@ -112,6 +113,7 @@ TEST_F(RegionFitTest, WidthFollowsTheDataWithinTheAllowedChange) {
 
     // A 5 % change allowed: the width stops at the bound and says so.
     ws.params.MaxWidthChange = 0.05f;
+    ws.workingMaxWidthChange = 0.05f;
     ASSERT_EQ(Fit({600.0}).ok, 1);
     EXPECT_LE(ws.region.width[0], 2.1f + 1e-4f);
     EXPECT_GT(ws.region.width[0], 2.05f);
