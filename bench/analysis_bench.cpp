@@ -16,10 +16,10 @@
 // the peak-count sweep). The simulated spectra are made in-process with
 // fixed seeds before the benchmarks run.
 //
-//   cmake -S . -B build-bench -G Ninja -DCORVALITES_BUILD_BENCH=ON \
+//   cmake -S . -B build-bench -G Ninja -DCORVALITES_BUILD_BENCH=ON
 //         -DCMAKE_BUILD_TYPE=Release -DCORVALITES_BUILD_TESTS=OFF
 //   cmake --build build-bench --target analysis_bench
-//   build-bench/bench/analysis_bench --benchmark_repetitions=7 \
+//   build-bench/bench/analysis_bench --benchmark_repetitions=7
 //         --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>

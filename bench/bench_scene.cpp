@@ -78,9 +78,11 @@ simulate::SimulationJob GermaniumJob(int nuclides) {
     for (int i = 0; i < n; ++i) {
         simulate::NuclideRequest request;
         request.name = catalogue.nuclides[static_cast<std::size_t>(i)].name;
-        request.activity = 10.0 + 90.0 * std::fabs(std::sin(1.7 * i + 0.4));
+        request.activity = 150.0 + 1350.0 * std::fabs(std::sin(1.7 * i + 0.4));
         job.nuclides.push_back(request);
     }
+    job.liveTime = 14400.0;
+    job.realTime = 14544.0;
     job.seed = 20240312;
     return job;
 }

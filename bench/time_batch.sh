@@ -24,34 +24,48 @@ trap 'rm -rf "$work"' EXIT
 cp "$spectrum" "$work/lab/"
 name=$(basename "$spectrum")
 cd "$work/lab"
-# Elapsed time per run in milliseconds from the clock, the largest resident
-# set from /usr/bin/time; the CPU time of all runs from the shell's `times`
-# (the children's user and system time), as /usr/bin/time has only 10 ms.
-echo "run elapsed_ms maxrss_kB" | tee "$work/runs"
-for i in $(seq 1 "$runs"); do
-    rc=0
-    t0=$(date +%s%N)
+run() {
     # Exit code 1 is success for this program.
-    CORVALITES_PROGRAM_DIR=$PWD /usr/bin/time -o "$work/time" -f "%M" \
-        "$build/apps/corvalites/corvalites" /batch "/file=$name" >/dev/null 2>&1 || rc=$?
-    t1=$(date +%s%N)
+    local rc=0
+    CORVALITES_PROGRAM_DIR=$PWD "$@" "$build/apps/corvalites/corvalites" /batch "/file=$name" \
+        >/dev/null 2>&1 || rc=$?
     if [ "$rc" != 1 ]; then
-        echo "time_batch.sh: run $i failed (exit code $rc):" >&2
+        echo "time_batch.sh: the run failed (exit code $rc):" >&2
         cat corvalites.log >&2 || true
         exit 1
     fi
-    echo "$i $(((t1 - t0) / 1000)) $(cat "$work/time")" | awk '{ printf "%d %.1f %d\n", $1, $2 / 1000, $3 }' | tee -a "$work/runs"
+}
+
+# Per run: the elapsed time of a plain run from the clock and, with perf, the
+# CPU time (task-clock, user and system) of a second run, as perf's own
+# start-up would count in the first; then the medians.
+if command -v perf >/dev/null && perf stat -x, -e task-clock -o /dev/null true 2>/dev/null; then
+    measure=(perf stat -x, -e task-clock -o "$work/perf")
+else
+    measure=()
+    echo "time_batch.sh: perf is not usable here: elapsed times only" >&2
+fi
+echo "run elapsed_ms cpu_ms" | tee "$work/runs"
+for i in $(seq 1 "$runs"); do
+    rm -f "$work/perf"
+    t0=$(date +%s%N)
+    run
+    t1=$(date +%s%N)
+    [ ${#measure[@]} -gt 0 ] && run "${measure[@]}"
+    cpu=$(awk -F, '/task-clock/ { print $1 }' "$work/perf" 2>/dev/null || true)
+    printf '%d %.1f %s\n' "$i" "$(((t1 - t0) / 1000))e-3" "${cpu:--}" | tee -a "$work/runs"
 done
-cpu=$(times | tail -1)
-awk -v runs="$runs" -v cpu="$cpu" '
-     function seconds(t,   m, s) { m = t; sub(/m.*/, "", m); s = t; sub(/^[0-9]+m/, "", s); sub(/s$/, "", s); return m * 60 + s }
+# The largest resident set, from one more run.
+run /usr/bin/time -o "$work/time" -f "%M"
+maxrss=$(tail -1 "$work/time")
+awk -v maxrss="$maxrss" '
      function median(a, k,   i, j, t) {
          for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
          return k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
      }
-     NR > 1 { e[++n] = $2; m[n] = $3 }
+     NR > 1 { e[++n] = $2; if ($3 != "-") c[++m] = $3 }
      END {
-         split(cpu, c, " ")
-         printf "median of %d runs: elapsed %.1f ms, max resident %d kB; CPU per run (mean): user %.1f ms, system %.1f ms\n",
-                n, median(e, n), median(m, n), 1000 * seconds(c[1]) / runs, 1000 * seconds(c[2]) / runs
+         printf "median of %d runs: elapsed %.1f ms", n, median(e, n)
+         if (m) printf ", CPU %.1f ms", median(c, m)
+         printf "; max resident set %d kB\n", maxrss
      }' "$work/runs"

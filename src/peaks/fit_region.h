@@ -87,6 +87,11 @@ struct FitRegion {
 
     int previousFirst = 0;  // the region fitted last
     int previousCount = 0;
+    // The continuum terms of the last accepted fit and the centroid of its
+    // first peak: a strong single peak last fitted curved is iterated before
+    // the continuum choice solves it again.
+    int acceptedTerms = 0;
+    float acceptedCentroid = -1.0f;
     int candidateChannel = 0;  // a new peak found in the residuals
     float candidateSignificance = 0.0f;
 

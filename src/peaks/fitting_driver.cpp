@@ -205,6 +205,8 @@ void AcceptRegion(Workspace& ws, FitSession& session) {
     if (ws.peaks.currentPeak <= 0) ws.peaks.currentPeak = r.firstPeak;
     int code = r.stepContinuum ? 1 : r.continuumTerms;
     if (r.stepLike) code = -code;
+    r.acceptedTerms = r.stepContinuum ? 1 : r.continuumTerms;
+    r.acceptedCentroid = ws.peaks[r.firstPeak].centroid;
     for (int k = r.firstPeak; k <= LastRegionPeak(ws); ++k) {
         PeakRecord& peak = ws.peaks[k];
         peak.nearestChannel = static_cast<int>(peak.centroid + 0.5f);

@@ -44,7 +44,7 @@ int ChannelsWithoutPeak(const FitRegion& r) {
 
 // Chooses between a straight and a curved continuum and leaves the region
 // solved with the choice.
-bool ChooseContinuum(Workspace& ws) {
+bool ChooseContinuum(Workspace& ws, const RegionFitOptions& options) {
     FitRegion& r = ws.region;
     const AnalysisParameters& p = ws.params;
     if (r.continuumFixed) return Solve(ws);
@@ -52,6 +52,12 @@ bool ChooseContinuum(Workspace& ws) {
     r.continuumTerms = 2;
     if (p.ContLinear == 0 && (p.ContNonLinear != 0 || r.peakCount > 1)) r.continuumTerms = 3;
     if (p.ContFindBest != 0 && r.linearAdequate) r.continuumTerms = 2;
+    // A strong single peak whose last accepted fit was curved starts from
+    // settled positions and widths.
+    const bool refitOfCurved =
+        r.peakCount == 1 && r.largestSignificance > 25.0f && r.acceptedTerms == 3 &&
+        std::fabs(r.acceptedCentroid - ws.peaks[r.firstPeak].centroid) < 0.5f;
+    if (refitOfCurved && !IterateRegion(ws, options)) return false;
     if (!Solve(ws)) return false;
     if (p.ContFindBest == 0 || r.linearAdequate) return true;
     const bool single = r.peakCount == 1;
@@ -293,7 +299,7 @@ Stage FitOnce(Workspace& ws, const RegionFitOptions& options) {
     for (int j = 0; j < r.peakCount; ++j) r.position[j] = ws.peaks[r.firstPeak + j].centroid;
     r.doubleWidth511 = false;
     if (ws.params.Double511 != 0 && !TryDoubleWidth(ws)) return Stage::Failed;
-    if (!ChooseContinuum(ws) || !IterateRegion(ws, options)) return Stage::Failed;
+    if (!ChooseContinuum(ws, options) || !IterateRegion(ws, options)) return Stage::Failed;
     const bool findBest = ws.params.ContFindBest != 0 && !r.continuumFixed;
     bool ok = true;
     if (!r.userRegion && !r.forced) {
@@ -314,7 +320,7 @@ Stage FitOnce(Workspace& ws, const RegionFitOptions& options) {
         return Stage::Failed;
     if (findBest || (!r.continuumFixed && r.stepLike)) {
         const int terms = r.continuumTerms;
-        if (findBest && !ChooseContinuum(ws)) return Stage::Failed;
+        if (findBest && !ChooseContinuum(ws, options)) return Stage::Failed;
         if (r.stepLike && ws.params.TryStepCont != 0 && r.peakCount == 1 && !TryStepContinuum(ws))
             return Stage::Failed;
         const bool changed = r.continuumTerms != terms || r.stepContinuum;

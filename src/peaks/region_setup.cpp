@@ -7,6 +7,7 @@
 #include "calibration/current_calibration.h"
 #include "nuclides/energy_tolerance.h"
 #include "peaks/peak_list.h"
+#include "peaks/pulser_correction.h"
 #include "shell/workspace.h"
 
 namespace corvalites {
@@ -153,8 +154,9 @@ void AssignWidths(Workspace& ws) {
         r.highTail[j] = HighTailAt(ws, centroid);
         if (k == list.pulserPeak) {
             // The pulser peak is not shaped by the detector: its width comes
-            // from the pulser calibration (efficiency corrections, not built
-            // yet, so the calibration width stands in) and it has no low tail.
+            // from the pulser calibration (the calibration width while there
+            // is none) and it has no low tail.
+            if (const auto pulserWidth = PulserPeakWidth(ws)) sigma = *pulserWidth;
             r.lowTail[j] = 10.0f * sigma;
         }
         const int entry = AuxiliaryEntryOf(ws, k);

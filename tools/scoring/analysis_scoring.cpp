@@ -41,9 +41,35 @@ void SetGrossCounts(const Workspace& ws, std::vector<ReferencePeak>& reference) 
     }
 }
 
+void SetGrossCounts(const Workspace& ws, ExpectedPeaks& expected) {
+    const int channels = std::clamp<int>(ws.spectrum.info.NumChannels, 0,
+                                         static_cast<int>(ws.spectrum.counts.size()));
+    const std::span<const double> counts(ws.spectrum.counts.data(),
+                                         static_cast<std::size_t>(channels));
+    for (ExpectedPeak& e : expected.narrow) {
+        const double fwhm = 2.355 * PeakWidthAt(ws, static_cast<float>(e.channel));
+        e.gross = GrossCounts(counts, e.channel, fwhm);
+    }
+}
+
+bool ReadAnalysisResults(const std::filesystem::path& path, double areaSigma,
+                         AnalysisResults* results, std::string* error) {
+    std::string text;
+    if (!ReadText(path, &text, error)) return false;
+    if (ParseResultsJson(text, areaSigma, results, error)) return true;
+    if (error) *error = path.string() + ": " + *error;
+    return false;
+}
+
 std::vector<FoundPeak> ReadFoundPeaks(const Workspace& ws, const std::filesystem::path& path,
                                       double sigmaFactor, std::string* error) {
-    if (Lower(path.extension().string()) == ".bin") {
+    const std::string extension = Lower(path.extension().string());
+    if (extension == ".json") {
+        AnalysisResults results;
+        if (!ReadAnalysisResults(path, sigmaFactor, &results, error)) return {};
+        return results.peaks;
+    }
+    if (extension == ".bin") {
         const auto image = ReadWholeFile(path);
         if (!image) {
             if (error) *error = "cannot open " + path.string();

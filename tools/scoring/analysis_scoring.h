@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "scoring/peak_scoring.h"
+#include "scoring/results_json.h"
+#include "scoring/truth_scoring.h"
 
 namespace corvalites {
 struct Workspace;
@@ -23,11 +25,20 @@ bool ReadScoredSpectrum(Workspace& ws, const std::filesystem::path& path, std::s
 // FWHM of its energy (which holds 98 % of a Gaussian peak).
 void SetGrossCounts(const Workspace& ws, std::vector<ReferencePeak>& reference);
 
-// The found peaks of a "Peak Database.csv" or, for a ".bin" file, a "Peak
-// data.bin" (energies from ws's calibration). Uncertainties in the files are
-// at `sigmaFactor` standard deviations. Empty with *error when unreadable.
+// Sets each expected peak's gross counts the same way, at its truth channel.
+void SetGrossCounts(const Workspace& ws, ExpectedPeaks& expected);
+
+// The found peaks of a "Peak Database.csv", a "Peak data.bin" (".bin",
+// energies from ws's calibration) or a results document (".json").
+// Uncertainties in the files are at `sigmaFactor` standard deviations.
+// Empty with *error when unreadable.
 std::vector<FoundPeak> ReadFoundPeaks(const Workspace& ws, const std::filesystem::path& path,
                                       double sigmaFactor, std::string* error);
+
+// Reads a results document written with /json; false with *error when it
+// cannot be read or parsed.
+bool ReadAnalysisResults(const std::filesystem::path& path, double areaSigma,
+                         AnalysisResults* results, std::string* error);
 
 // Reads a whole text file; false with *error when it cannot.
 bool ReadText(const std::filesystem::path& path, std::string* text, std::string* error);

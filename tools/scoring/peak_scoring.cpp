@@ -7,68 +7,13 @@
 #include <tuple>
 
 #include "platform/byte_cursor.h"
+#include "scoring/text_fields.h"
 
 namespace corvalites::scoring {
 namespace {
 
 // The reference areas were counted 20 times longer than the test spectrum.
 const double kReferenceTimeFactor = std::sqrt(20.0);
-
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const auto end = text.find_first_of("\r\n");
-        lines.push_back(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        // CR LF, CR and LF each end one line.
-        const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-        text.remove_prefix(end + (crlf ? 2 : 1));
-    }
-    return lines;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-// The whole field as one finite number.
-bool Number(std::string_view field, double* value) {
-    const std::string s(Trim(field));
-    if (s.empty()) return false;
-    char* end = nullptr;
-    *value = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(*value);
-}
-
-std::vector<std::string_view> Split(std::string_view line, char separator) {
-    std::vector<std::string_view> fields;
-    for (;;) {
-        const auto at = line.find(separator);
-        fields.push_back(line.substr(0, at));
-        if (at == std::string_view::npos) break;
-        line.remove_prefix(at + 1);
-    }
-    return fields;
-}
-
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    for (;;) {
-        line = Trim(line);
-        if (line.empty()) break;
-        const auto at = line.find_first_of(" \t");
-        words.push_back(line.substr(0, at));
-        if (at == std::string_view::npos) break;
-        line.remove_prefix(at);
-    }
-    return words;
-}
-
-std::string LineError(int line, std::string_view what) {
-    return "line " + std::to_string(line) + ": " + std::string(what);
-}
 
 bool Matches(const ReferencePeak& r, const FoundPeak& f, const ScoringOptions& options) {
     const double distance = std::fabs(r.energy - f.energy);
@@ -195,8 +140,8 @@ double GrossCounts(std::span<const double> counts, double centreChannel, double 
     return sum;
 }
 
-Score ScorePeaks(const std::vector<ReferencePeak>& reference, const std::vector<FoundPeak>& found,
-                 const ScoringOptions& options) {
+PeakMatch MatchPeaks(const std::vector<ReferencePeak>& reference,
+                     const std::vector<FoundPeak>& found, const ScoringOptions& options) {
     // Candidate pairs, nearest first; ties by list order so that the result
     // never depends on the sort.
     std::vector<std::tuple<double, int, int>> pairs;
@@ -207,13 +152,22 @@ Score ScorePeaks(const std::vector<ReferencePeak>& reference, const std::vector<
         }
     }
     std::sort(pairs.begin(), pairs.end());
-    std::vector<int> foundFor(reference.size(), -1);
-    std::vector<int> referenceFor(found.size(), -1);
+    PeakMatch match;
+    match.foundFor.assign(reference.size(), -1);
+    match.referenceFor.assign(found.size(), -1);
     for (const auto& [distance, i, j] : pairs) {
-        if (foundFor[i] >= 0 || referenceFor[j] >= 0) continue;
-        foundFor[i] = j;
-        referenceFor[j] = i;
+        if (match.foundFor[i] >= 0 || match.referenceFor[j] >= 0) continue;
+        match.foundFor[i] = j;
+        match.referenceFor[j] = i;
     }
+    return match;
+}
+
+Score ScorePeaks(const std::vector<ReferencePeak>& reference, const std::vector<FoundPeak>& found,
+                 const ScoringOptions& options) {
+    const PeakMatch match = MatchPeaks(reference, found, options);
+    const std::vector<int>& foundFor = match.foundFor;
+    const std::vector<int>& referenceFor = match.referenceFor;
 
     Score score;
     auto add = [&](PeakGroup g, int i, int j, double z) {

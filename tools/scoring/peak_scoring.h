@@ -102,6 +102,17 @@ std::vector<FoundPeak> ParsePeakListFile(std::span<const std::uint8_t> image,
 // the spectrum.
 double GrossCounts(std::span<const double> counts, double centreChannel, double halfWidth);
 
+// Which found peak each reference peak matched and the reverse (-1: none).
+struct PeakMatch {
+    std::vector<int> foundFor;      // per reference peak
+    std::vector<int> referenceFor;  // per found peak
+};
+
+// Pairs found and reference peaks, nearest pairs first, one to one, by the
+// energy rule of ScorePeaks; the `use` flags play no part here.
+PeakMatch MatchPeaks(const std::vector<ReferencePeak>& reference,
+                     const std::vector<FoundPeak>& found, const ScoringOptions& options = {});
+
 // Matches found peaks to reference peaks, nearest pairs first, one to one:
 // |E1 - E2| < 2 sqrt(dE1^2 + dE2^2) or < half the found peak's FWHM. Then
 // z = (Am - Ar) / sqrt(dAm^2 + dAr^2) for a match, Ar / (sqrt(20) dAr) for
