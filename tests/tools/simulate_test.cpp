@@ -407,6 +407,10 @@ TEST(SimulationLibraries, SourceListingAndLibraryFileGiveLinesAndSums) {
     EXPECT_NEAR(co->halfLifeSeconds, 166340000.0, 1.0);
     ASSERT_EQ(co->sums.size(), 1u);
     EXPECT_NEAR(co->sums[0].energy, 2505.72, 1e-6);
+    // A daughter in equilibrium decays with its longer-lived parent.
+    const NuclideData* th234 = fromListing.Find("Th-234");
+    ASSERT_NE(th234, nullptr);
+    EXPECT_GT(th234->halfLifeSeconds, 1e17);  // U-238, not 24 days
 
     // A library file of our own making, with the cascade sums beside it.
     testing::TempDir dir;
@@ -417,6 +421,14 @@ TEST(SimulationLibraries, SourceListingAndLibraryFileGiveLinesAndSums) {
     record.halfLifeUnit = 'D';
     const std::vector<StagedLine> lines = {{898.042f, 0.937f, 0.003f}, {1836.07f, 0.99346f, 0.0f}};
     AppendNuclide(library, record, lines);
+    NuclideRecord daughter;
+    SetNuclideName(daughter, "Pa-234m");
+    daughter.halfLife = 1.159f;
+    daughter.halfLifeUnit = 'M';
+    daughter.hasParent = 1;
+    daughter.parentHalfLife = 2.35e15f;  // U-238, minutes
+    const std::vector<StagedLine> daughterLines = {{1001.03f, 0.00847f, 0.0001f}};
+    AppendNuclide(library, daughter, daughterLines);
     auto bytes = EncodeLibraryFile(library);
     ASSERT_TRUE(bytes);
     testing::WriteBytes(dir / "Test.lib", *bytes);
@@ -432,6 +444,9 @@ TEST(SimulationLibraries, SourceListingAndLibraryFileGiveLinesAndSums) {
     EXPECT_FLOAT_EQ(static_cast<float>(y->lines[0].emission), 0.937f);
     ASSERT_EQ(y->sums.size(), 1u);
     EXPECT_NEAR(y->sums[0].yield, 0.937, 1e-9);
+    const NuclideData* pa = fromLibrary.Find("Pa-234m");
+    ASSERT_NE(pa, nullptr);
+    EXPECT_NEAR(pa->halfLifeSeconds, 2.35e15 * 60.0, 1e13);
 
     // Damaged or missing files are refused with a message.
     bytes->resize(bytes->size() - 20);  // the last line and the trailer gone

@@ -18,8 +18,8 @@ constexpr const char* kShield = "background = 0.1\n";
 // Dried soil in secular equilibrium: the uranium series (Ra-226 with its
 // radon progeny, sealed four weeks before counting, Pb-210) and U-235 at the
 // natural ratio, the thorium series, potassium and Chernobyl and weapons
-// test caesium; 500, 35, 40 and 14 Bq/kg. Th-234 and Pa-234m are left out:
-// the simulator would let them decay unsupported by their U-238 parent.
+// test caesium; 500, 35, 40 and 14 Bq/kg. Th-234 and Pa-234m stand for
+// U-238, which supports them.
 constexpr const char* kSoil = R"(title = Garden soil, plot 4
 description = dried, sieved < 2 mm
 user = J. Marsh
@@ -37,6 +37,8 @@ real_time = 29050
 nuclide = K-40 225
 nuclide = Ra-226 15.75
 nuclide = Pb-210 15.75
+nuclide = Th-234 15.75
+nuclide = Pa-234m 15.75
 nuclide = U-235 0.725
 nuclide = Th-232 18
 nuclide = Cs-137 6.3

@@ -36,7 +36,11 @@ bool LoadLibrary(std::span<const std::uint8_t> file, LineCatalogue& out, std::st
         }
         NuclideData nuclide;
         nuclide.name = std::string(TrimText(decoded.record.name.str()));
-        const double minutes = HalfLifeMinutes(decoded.record);
+        double minutes = HalfLifeMinutes(decoded.record);
+        // A daughter held in equilibrium by a longer-lived parent decays with
+        // the parent, as the analysis assumes.
+        if (decoded.record.hasParent != 0 && decoded.record.parentHalfLife > minutes)
+            minutes = decoded.record.parentHalfLife;
         nuclide.halfLifeSeconds = minutes > 0.0 ? minutes * 60.0 : 0.0;
         for (const StagedLine& line : decoded.lines)
             nuclide.lines.push_back({line.energy, line.emission});
@@ -53,6 +57,8 @@ bool LoadListing(std::string_view text, LineCatalogue& out, std::string* error) 
         NuclideData nuclide;
         nuclide.name = source.name;
         nuclide.halfLifeSeconds = source.halfLifeSeconds;
+        if (!source.parent.empty() && source.parentHalfLifeSeconds > nuclide.halfLifeSeconds)
+            nuclide.halfLifeSeconds = source.parentHalfLifeSeconds;
         for (const StagedLine& line : tools::StagedLinesOf(source))
             nuclide.lines.push_back({line.energy, line.emission});
         out.nuclides.push_back(std::move(nuclide));
