@@ -37,8 +37,7 @@ enum class Stage { Open, Search, Fit, Quantify };
 
 // Runs the chain up to and including `last`, or skips the benchmark with the
 // reason when a step fails.
-bool Prepare(benchmark::State& state, Scene& scene, const SpectrumSet::Entry& entry,
-             Stage last) {
+bool Prepare(benchmark::State& state, Scene& scene, const SpectrumSet::Entry& entry, Stage last) {
     const char* failed = nullptr;
     if (!scene.ok()) {
         state.SkipWithError(scene.error().c_str());
@@ -189,7 +188,8 @@ int main(int argc, char** argv) {
     corvalites::bench::SpectrumSet spectra;
     spectra.MakeAll();
     for (const auto& e : spectra.entries)
-        if (e.path.empty()) std::fprintf(stderr, "%s: skipped: %s\n", e.name.c_str(), e.note.c_str());
+        if (e.path.empty())
+            std::fprintf(stderr, "%s: skipped: %s\n", e.name.c_str(), e.note.c_str());
     corvalites::bench::RegisterAll(spectra);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

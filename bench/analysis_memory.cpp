@@ -29,9 +29,10 @@ int AnalyseOne(const std::string& path) {
         return 1;
     }
     const long after = MaxResidentKilobytes();
-    std::printf("  %d peaks, %d nuclides reported; max resident set %.1f MB (%.1f MB before the "
-                "analysis)\n",
-                scene.PeakCount(), scene.ReportedNuclides(), after / 1024.0, before / 1024.0);
+    std::printf(
+        "  %d peaks, %d nuclides reported; max resident set %.1f MB (%.1f MB before the "
+        "analysis)\n",
+        scene.PeakCount(), scene.ReportedNuclides(), after / 1024.0, before / 1024.0);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "nuclides/identification.h"
 #include "nuclides/interference_solving.h"
@@ -31,6 +32,8 @@ namespace {
 
 fs::path ScratchParent() {
     std::error_code ec;
+    // To see what the disk costs: CORVALITES_BENCH_DIR=/var/tmp and the like.
+    if (const char* dir = std::getenv("CORVALITES_BENCH_DIR"); dir && *dir) return dir;
     if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
     return fs::temp_directory_path();
 }
@@ -39,7 +42,9 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-fs::path AnalysisLibrary() { return ExamplesDir() / "LIBRARIES" / "Environmental.lib"; }
+fs::path AnalysisLibrary() {
+    return ExamplesDir() / "LIBRARIES" / "Environmental.lib";
+}
 
 }  // namespace
 
@@ -54,11 +59,13 @@ ScratchDir::~ScratchDir() {
     fs::remove_all(path_, ec);
 }
 
-fs::path ExamplesDir() { return fs::path(CORVALITES_SOURCE_DIR) / "examples"; }
+fs::path ExamplesDir() {
+    return fs::path(CORVALITES_SOURCE_DIR) / "examples";
+}
 
 fs::path StraightSpectrum() {
-    const fs::path path =
-        fs::path(CORVALITES_SOURCE_DIR) / ".." / "shared" / "data" / "iaea1995" / "STRAIGHT_cal.CHN";
+    const fs::path path = fs::path(CORVALITES_SOURCE_DIR) / ".." / "shared" / "data" / "iaea1995" /
+                          "STRAIGHT_cal.CHN";
     std::error_code ec;
     return fs::is_regular_file(path, ec) ? fs::weakly_canonical(path, ec) : fs::path();
 }
@@ -175,9 +182,13 @@ int Scene::Open(const fs::path& spectrum) {
     return ParseCommandLine(ws, {"/batch", "/file=" + spectrum.string()});
 }
 
-int Scene::Search() { return PeakSearch(ws); }
+int Scene::Search() {
+    return PeakSearch(ws);
+}
 
-int Scene::Fit() { return FitAllPeaks(ws); }
+int Scene::Fit() {
+    return FitAllPeaks(ws);
+}
 
 int Scene::QuantitativeAnalysis() {
     const int result = corvalites::QuantitativeAnalysis(ws);
@@ -191,7 +202,9 @@ int Scene::QuantitativeAnalysis() {
     return result;
 }
 
-int Scene::AnalyseOpened() { return AutomatedRun(ws); }
+int Scene::AnalyseOpened() {
+    return AutomatedRun(ws);
+}
 
 int Scene::QuantifyInMemory() {
     if (!state_.ran) return -1;
@@ -222,8 +235,8 @@ int Scene::QuantifyInMemory() {
 }
 
 int Scene::WriteReports() {
-    const bool diagnostic =
-        WriteFileAtomically(ws.workingDir / "Diagnostic Report.txt", Bytes(ws.quant.diagnosticText));
+    const bool diagnostic = WriteFileAtomically(ws.workingDir / "Diagnostic Report.txt",
+                                                Bytes(ws.quant.diagnosticText));
     const bool activity =
         WriteFileAtomically(ws.workingDir / "Activity Report.txt", Bytes(ws.quant.activityText));
     return diagnostic && activity && WriteMainReport(ws) == 1 ? 1 : 0;

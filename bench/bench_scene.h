@@ -33,6 +33,7 @@ class QuietStatus : public StatusLine {
 // A fresh directory, removed with everything in it when this goes. Made under
 // /dev/shm when that exists, so that disk writes (and their fsync) do not
 // dominate the figures; otherwise under the system's temporary directory.
+// The environment variable CORVALITES_BENCH_DIR names another parent.
 class ScratchDir {
   public:
     ScratchDir();

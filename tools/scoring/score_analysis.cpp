@@ -77,9 +77,9 @@ int ScoreTruth(Workspace& ws, const std::string& text, const std::string& result
     scoring::ExpectedPeaks expected = scoring::ExpectedPeaksOf(truth);
     scoring::SetGrossCounts(ws, expected);
 
-    const bool json = resultsPath.size() >= 5 &&
-                      (resultsPath.compare(resultsPath.size() - 5, 5, ".json") == 0 ||
-                       resultsPath.compare(resultsPath.size() - 5, 5, ".JSON") == 0);
+    const bool json =
+        resultsPath.size() >= 5 && (resultsPath.compare(resultsPath.size() - 5, 5, ".json") == 0 ||
+                                    resultsPath.compare(resultsPath.size() - 5, 5, ".JSON") == 0);
     scoring::AnalysisResults results;
     if (json) {
         if (!scoring::ReadAnalysisResults(resultsPath, o.sigma, &results, &error))

@@ -10,18 +10,18 @@
 namespace corvalites::scoring {
 
 struct TruePeak {
-    std::string source;  // nuclide, or "background NAME" for the room's lines
-    std::string kind;    // full-energy, single-escape, double-escape, cascade-sum, ...
-    double energy = 0.0;   // keV
+    std::string source;   // nuclide, or "background NAME" for the room's lines
+    std::string kind;     // full-energy, single-escape, double-escape, cascade-sum, ...
+    double energy = 0.0;  // keV
     double channel = 0.0;
-    double fwhm = 0.0;     // keV
-    double area = 0.0;     // expected net counts
+    double fwhm = 0.0;  // keV
+    double area = 0.0;  // expected net counts
 };
 
 struct TrueNuclide {
     std::string name;
     double referenceBq = 0.0;
-    double sampleBq = 0.0;  // at the sample date: what the analysis should report
+    double sampleBq = 0.0;         // at the sample date: what the analysis should report
     double halfLifeSeconds = 0.0;  // 0: does not decay
 };
 

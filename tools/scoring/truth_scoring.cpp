@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace corvalites::scoring {
@@ -13,6 +14,18 @@ constexpr double kNotComputed = std::numeric_limits<double>::quiet_NaN();
 
 double Ratio(double a, double b) {
     return b > 0.0 ? a / b : 0.0;
+}
+
+// A number in its column, or "-" there when it was not computed.
+std::string Cell(const char* format, double value) {
+    char text[64];
+    if (std::isfinite(value)) {
+        std::snprintf(text, sizeof text, format, value);
+    } else {
+        const int width = std::atoi(format + 1);
+        std::snprintf(text, sizeof text, "%*s", width, "-");
+    }
+    return text;
 }
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -126,10 +139,9 @@ TruthPeakScore ScoreTruthPeaks(const ExpectedPeaks& expected, const std::vector<
     for (int j = 0; j < static_cast<int>(found.size()); ++j) {
         const FoundPeak& f = found[j];
         if (match.referenceFor[j] >= 0 || !(f.energy > options.minimumEnergy)) continue;
-        const bool onBump = std::any_of(expected.broad.begin(), expected.broad.end(),
-                                        [&](const BroadPeak& b) {
-                                            return std::fabs(f.energy - b.energy) < 0.5 * b.fwhm;
-                                        });
+        const bool onBump = std::any_of(
+            expected.broad.begin(), expected.broad.end(),
+            [&](const BroadPeak& b) { return std::fabs(f.energy - b.energy) < 0.5 * b.fwhm; });
         if (onBump)
             ++result.onBroadPeaks;
         else
@@ -186,8 +198,8 @@ NuclideScores ScoreNuclides(const Truth& truth, const AnalysisResults& results) 
         NuclideScore s;
         s.name = r.name;
         s.flag = r.flag;
-        s.outcome = r.cascadeSumming ? NuclideOutcome::CascadeSum
-                                     : NuclideOutcome::FalseIdentification;
+        s.outcome =
+            r.cascadeSumming ? NuclideOutcome::CascadeSum : NuclideOutcome::FalseIdentification;
         s.trueValue = s.ratio = s.z = kNotComputed;
         s.reported = r.value;
         s.sigma = r.sigma;
@@ -231,11 +243,10 @@ std::string FormatTruthPeaks(const TruthPeakScore& score, const ExpectedPeaks& e
     for (const ScoredPeak& p : score.score.peaks) {
         const ExpectedPeak* e = p.reference >= 0 ? &expected.narrow[p.reference] : nullptr;
         const FoundPeak* f = p.found >= 0 ? &found[p.found] : nullptr;
-        std::snprintf(line, sizeof line,
-                      "%-28s %8.2f %10.2f %10.1f %10.1f %10.1f %8.2f %10.3f %5.3f  ",
-                      GroupName(p.group).c_str(), e ? e->energy : 0.0, f ? f->energy : 0.0,
-                      e ? e->area : 0.0, f ? f->area : 0.0, f ? f->areaUncert : 0.0, p.z,
-                      e ? e->fwhm : 0.0, f ? f->fwhm : 0.0);
+        std::snprintf(
+            line, sizeof line, "%-28s %8.2f %10.2f %10.1f %10.1f %10.1f %8.2f %10.3f %5.3f  ",
+            GroupName(p.group).c_str(), e ? e->energy : 0.0, f ? f->energy : 0.0, e ? e->area : 0.0,
+            f ? f->area : 0.0, f ? f->areaUncert : 0.0, p.z, e ? e->fwhm : 0.0, f ? f->fwhm : 0.0);
         text += line;
         text += (e ? e->sources : std::string()) + "\n";
     }
@@ -248,9 +259,11 @@ std::string FormatNuclideScores(const NuclideScores& scores) {
         "Flag\n";
     char line[200];
     for (const NuclideScore& s : scores.rows) {
-        std::snprintf(line, sizeof line, "%-9s %-12s %11.4g %11.4g %10.3g %8.3f %7.2f %11.4g  %s\n",
-                      s.name.c_str(), OutcomeName(s.outcome).c_str(), s.trueValue, s.reported,
-                      s.sigma, s.ratio, s.z, s.limit, s.flag.c_str());
+        std::snprintf(line, sizeof line, "%-9s %-12s %s %s %s %s %s %s  %s\n", s.name.c_str(),
+                      OutcomeName(s.outcome).c_str(), Cell("%11.4g", s.trueValue).c_str(),
+                      Cell("%11.4g", s.reported).c_str(), Cell("%10.3g", s.sigma).c_str(),
+                      Cell("%8.3f", s.ratio).c_str(), Cell("%7.2f", s.z).c_str(),
+                      Cell("%11.4g", s.limit).c_str(), s.flag.c_str());
         text += line;
     }
     std::snprintf(line, sizeof line,

@@ -22,7 +22,7 @@ struct ExpectedPeak {
     double fwhm = 0.0;     // keV, of the largest part
     double area = 0.0;     // counts
     bool annihilation = false;
-    std::string sources;   // "Bi-214 full-energy + background Bi-214 full-energy"
+    std::string sources;  // "Bi-214 full-energy + background Bi-214 full-energy"
     // Counts in the spectrum within one FWHM of the centre (see
     // SetExpectedGross); 0 when unknown.
     double gross = 0.0;
@@ -79,12 +79,13 @@ struct NuclideScore {
     std::string name;
     NuclideOutcome outcome = NuclideOutcome::Reported;
     std::string flag;
-    double trueValue = 0.0;  // per unit of sample size at the sample date; NaN when not in the truth
-    double reported = 0.0;   // decay corrected, per unit of sample size; NaN when not reported
-    double sigma = 0.0;      // its one standard deviation
-    double ratio = 0.0;      // reported / true; NaN when either is missing or true is 0
-    double z = 0.0;          // (reported - true) / sigma; NaN when not computable
-    double limit = 0.0;      // the reported limit of detection; NaN when none
+    double trueValue =
+        0.0;                // per unit of sample size at the sample date; NaN when not in the truth
+    double reported = 0.0;  // decay corrected, per unit of sample size; NaN when not reported
+    double sigma = 0.0;     // its one standard deviation
+    double ratio = 0.0;     // reported / true; NaN when either is missing or true is 0
+    double z = 0.0;         // (reported - true) / sigma; NaN when not computable
+    double limit = 0.0;     // the reported limit of detection; NaN when none
 };
 
 struct NuclideScores {
