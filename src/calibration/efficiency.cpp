@@ -69,20 +69,20 @@ double VarianceTerm(const DetectorCalibration& record, int index) {
 std::optional<std::array<double, 3>> LogPolynomialThrough(const EfficiencyPoints& points, int first,
                                                           int last) {
     const int terms = last - first + 1;
-    auto work = std::make_unique<SolverWork>();
-    work->Reset(terms);
+    SmallSolverWork work;
+    work.Reset(terms);
     for (int k = first; k <= last; ++k) {
         if (!(points.energy[k] > 0.0f) || !(points.efficiency[k] > 0.0f)) return std::nullopt;
         const double x = std::log(points.energy[k]);
         const double y = std::log(points.efficiency[k]);
         for (int j = 0; j < terms; ++j) {
-            for (int l = 0; l < terms; ++l) work->normal[j][l] += std::pow(x, j + l);
-            work->rhs[j] += y * std::pow(x, j);
+            for (int l = 0; l < terms; ++l) work.normal[j][l] += std::pow(x, j + l);
+            work.rhs[j] += y * std::pow(x, j);
         }
     }
-    if (!InvertMatrix(*work, terms)) return std::nullopt;
+    if (!InvertMatrix(work, terms)) return std::nullopt;
     std::array<double, 3> c{};
-    for (int j = 0; j < terms; ++j) c[j] = work->solution[j];
+    for (int j = 0; j < terms; ++j) c[j] = work.solution[j];
     return c;
 }
 

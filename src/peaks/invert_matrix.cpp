@@ -14,7 +14,8 @@ constexpr double kPivotTolerance = 1e-12;
 
 }  // namespace
 
-void SolverWork::Reset(int n) {
+template <int Size>
+void BasicSolverWork<Size>::Reset(int n) {
     for (int r = 0; r < n; ++r) {
         for (int c = 0; c < n; ++c) {
             normal[r][c] = 0.0;
@@ -24,12 +25,14 @@ void SolverWork::Reset(int n) {
     }
 }
 
-bool InvertMatrix(SolverWork& work, int n) {
-    if (n < 1 || n > kMaxSolverSize) return false;
+template <int Size>
+bool InvertMatrix(BasicSolverWork<Size>& work, int n) {
+    using Row = typename BasicSolverWork<Size>::Row;
+    if (n < 1 || n > Size) return false;
     auto& a = work.normal;
     auto& inv = work.inverse;
 
-    SolverWork::Row scale{};
+    Row scale{};
     for (int c = 0; c < n; ++c) {
         for (int r = 0; r < n; ++r) {
             if (!std::isfinite(a[r][c]) || !std::isfinite(inv[r][c])) return false;
@@ -61,7 +64,7 @@ bool InvertMatrix(SolverWork& work, int n) {
     for (int r = 0; r < n; ++r)
         for (int k = 0; k < n; ++k) inv[r][k] /= a[r][r];
 
-    SolverWork::Row x{};
+    Row x{};
     for (int r = 0; r < n; ++r) {
         double sum = 0.0;
         for (int k = 0; k < n; ++k) sum += inv[r][k] * work.rhs[k];
@@ -71,5 +74,10 @@ bool InvertMatrix(SolverWork& work, int n) {
     for (int r = 0; r < n; ++r) work.solution[r] = x[r];
     return true;
 }
+
+template struct BasicSolverWork<kMaxSolverSize>;
+template struct BasicSolverWork<3>;
+template bool InvertMatrix(BasicSolverWork<kMaxSolverSize>&, int);
+template bool InvertMatrix(BasicSolverWork<3>&, int);
 
 }  // namespace corvalites

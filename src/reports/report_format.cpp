@@ -15,8 +15,12 @@ std::string FormatNumber(const char* conversion, int width, double value) {
         if (marker.size() < w) marker.insert(0, w - marker.size(), ' ');
         return marker;
     }
-    const int size = std::snprintf(nullptr, 0, conversion, value);
+    // Numbers nearly always fit a small buffer; a wider one is written whole.
+    char buffer[64];
+    const int size = std::snprintf(buffer, sizeof buffer, conversion, value);
     if (size <= 0) return {};
+    if (static_cast<std::size_t>(size) < sizeof buffer)
+        return std::string(buffer, static_cast<std::size_t>(size));
     std::vector<char> text(static_cast<std::size_t>(size) + 1);
     std::snprintf(text.data(), text.size(), conversion, value);
     return std::string(text.data(), static_cast<std::size_t>(size));
@@ -27,8 +31,12 @@ namespace {
 void AppendVFormatted(std::string& out, const char* format, va_list args) {
     va_list again;
     va_copy(again, args);
-    const int size = std::vsnprintf(nullptr, 0, format, args);
-    if (size > 0) {
+    // A report line nearly always fits the buffer: one pass instead of two.
+    char buffer[256];
+    const int size = std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (size > 0 && static_cast<std::size_t>(size) < sizeof buffer) {
+        out.append(buffer, static_cast<std::size_t>(size));
+    } else if (size > 0) {
         const std::size_t start = out.size();
         out.resize(start + static_cast<std::size_t>(size) + 1);
         std::vsnprintf(out.data() + start, static_cast<std::size_t>(size) + 1, format, again);

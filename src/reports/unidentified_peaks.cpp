@@ -1,5 +1,6 @@
 #include "reports/unidentified_peaks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -39,6 +40,7 @@ int PeakCount(const Workspace& ws) {
 struct PeakView {
     std::vector<float> energy;  // index = peak number
     const PeakList& list;
+    bool ascending = false;  // energies rise with the peak number (the usual calibration)
     float rate(int n) const { return list[n].gammasPerSecond; }
 };
 
@@ -134,9 +136,18 @@ std::string SumHints(const Workspace& ws, const PeakView& peaks, int n) {
     for (int a = 1; a < n; ++a) {
         const float ea = peaks.energy[static_cast<std::size_t>(a)];
         if (!(peaks.rate(a) > strong) || !(ea <= 0.5f * (energy + tol))) continue;
-        // b from a on: each pair once, a peak may pair with itself.
-        for (int b = a; b < n; ++b) {
+        // b from a on: each pair once, a peak may pair with itself. With
+        // rising energies only the partners near energy - ea need a look.
+        int from = a;
+        if (peaks.ascending) {
+            const auto first = peaks.energy.begin() + a;
+            const auto last = peaks.energy.begin() + n;
+            from = static_cast<int>(std::lower_bound(first, last, energy - ea - tol) -
+                                    peaks.energy.begin());
+        }
+        for (int b = from; b < n; ++b) {
             const float eb = peaks.energy[static_cast<std::size_t>(b)];
+            if (peaks.ascending && eb + ea - energy >= tol) break;
             if (!(peaks.rate(b) > strong)) continue;
             if (!(std::fabs(ea + eb - energy) < tol)) continue;
             const double product = static_cast<double>(peaks.rate(a)) * peaks.rate(b);
@@ -190,6 +201,7 @@ void WriteUnidentifiedPeaks(Workspace& ws) {
     PeakView peaks{std::vector<float>(static_cast<std::size_t>(count) + 1, 0.0f), ws.peaks};
     for (int n = 1; n <= count; ++n)
         peaks.energy[static_cast<std::size_t>(n)] = ChannelToEnergy(ws, ws.peaks[n].centroid);
+    peaks.ascending = std::is_sorted(peaks.energy.begin() + 1, peaks.energy.end());
     const std::vector<float> strongest = StrongestLines(ws);
     const std::vector<bool> reported = ReportedNuclides(ws);
 
