@@ -11,10 +11,6 @@ NuclideResult& Nuclide(QuantitativeResults& q, int number) {
     return q.identified[static_cast<std::size_t>(number - 1)];
 }
 
-bool Contains(const std::vector<int>& list, int value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
 // An assignment the solving may use: pending, of a nuclide in the list, at a
 // peak of the list.
 bool Usable(const LineAssignment& a, int identifiedCount, int peakCount) {
@@ -84,18 +80,29 @@ SetForming CollectInterferenceSet(const QuantitativeResults& quant, int peakCoun
     if (first == as.end()) return SetForming::Nothing;
 
     // Grow until closed: the peaks of the set's nuclides bring in every other
-    // nuclide with a pending assignment there.
-    set.nuclides.push_back(first->nuclide);
+    // nuclide with a pending assignment there. Membership is kept in tables
+    // so each round costs one pass over the assignments.
+    std::vector<char> nuclideIn(static_cast<std::size_t>(identified) + 1, 0);
+    std::vector<char> peakIn(static_cast<std::size_t>(peakCount) + 1, 0);
+    auto addNuclide = [&](int n) {
+        set.nuclides.push_back(n);
+        nuclideIn[static_cast<std::size_t>(n)] = 1;
+    };
+    addNuclide(first->nuclide);
     for (bool grew = true; grew;) {
         grew = false;
         for (const LineAssignment& a : as)
-            if (Usable(a, identified, peakCount) && Contains(set.nuclides, a.nuclide) &&
-                !Contains(set.peaks, a.peak))
+            if (Usable(a, identified, peakCount) &&
+                nuclideIn[static_cast<std::size_t>(a.nuclide)] &&
+                !peakIn[static_cast<std::size_t>(a.peak)]) {
                 set.peaks.push_back(a.peak);
+                peakIn[static_cast<std::size_t>(a.peak)] = 1;
+            }
         for (const LineAssignment& a : as) {
-            if (!Usable(a, identified, peakCount) || Contains(set.nuclides, a.nuclide)) continue;
-            if (Contains(set.peaks, a.peak)) {
-                set.nuclides.push_back(a.nuclide);
+            if (!Usable(a, identified, peakCount) || nuclideIn[static_cast<std::size_t>(a.nuclide)])
+                continue;
+            if (peakIn[static_cast<std::size_t>(a.peak)]) {
+                addNuclide(a.nuclide);
                 grew = true;
             }
         }

@@ -1,5 +1,6 @@
 #include "reports/activity_report.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "reports/report_format.h"
@@ -42,6 +43,19 @@ std::string NuclideSectionHeading(const std::string& name) {
 }
 
 std::string FormatActivityLine(const ActivityLine& line) {
+    // The usual case in one pass; a value that is not a number goes the long
+    // way, where each field is written as "n/a" on its own.
+    if (std::isfinite(line.peakEnergy) && std::isfinite(line.lineEnergy) &&
+        std::isfinite(line.emissionPercent) && std::isfinite(line.percentUsed) &&
+        std::isfinite(line.lineActivity) && std::isfinite(line.lineUncertainty)) {
+        std::string out;
+        AppendFormatted(out, "%4d %8.2f %8.2f %6.2f %7.2f %c %7.1f %c %12.4e %6.1f  %s\r\n",
+                        line.peak, line.peakEnergy, line.lineEnergy,
+                        line.peakEnergy - line.lineEnergy, line.emissionPercent, line.lineFlag,
+                        line.percentUsed, line.consistencyFlag, line.lineActivity,
+                        line.lineUncertainty, line.otherNuclide.c_str());
+        return TwoDigitExponents(std::move(out));
+    }
     std::string out = Integer("%4d", line.peak);
     out += ' ' + Number("%8.2f", 8, line.peakEnergy);
     out += ' ' + Number("%8.2f", 8, line.lineEnergy);
