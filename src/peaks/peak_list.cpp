@@ -135,6 +135,12 @@ int DeletePeakAtChannel(Workspace& ws, int channel) {
         if (answer != kAnswerYes) return 0;
         list.pulserPeak = 0;
     }
+    // The region fitted last is known by its peak numbers, which name other
+    // peaks once one in it or below it goes: its fitted widths and tails must
+    // not be handed to them.
+    FitRegion& region = ws.region;
+    if (region.previousCount > 0 && k < region.previousFirst + region.previousCount)
+        region.previousCount = 0;
     for (int j = k; j < list.count; ++j) list[j] = list[j + 1];
     list[list.count] = PeakRecord{};
     --list.count;

@@ -121,6 +121,23 @@ TEST_F(PeakListTest, DeletionTakesTheFirstPeakWithinOneChannel) {
     EXPECT_TRUE(prompt.prompts().empty());
 }
 
+// The region fitted last (peaks 2 and 3) keeps its fitted shapes for a refit
+// only while its peak numbers still name its peaks.
+TEST_F(PeakListTest, DeletingAPeakOfTheLastRegionOrBelowItForgetsThatRegion) {
+    struct Case {
+        int channel;
+        bool forgotten;
+    };
+    for (const Case c : {Case{100, true}, Case{300, true}, Case{400, true}, Case{500, false}}) {
+        ws.peaks = PeakList{};
+        for (float x : {100.0f, 300.0f, 400.0f, 500.0f}) InsertFoundPeak(ws, x, width, 20.0f);
+        ws.region.previousFirst = 2;
+        ws.region.previousCount = 2;
+        ASSERT_EQ(DeletePeakAtChannel(ws, c.channel), 1);
+        EXPECT_EQ(ws.region.previousCount, c.forgotten ? 0 : 2) << c.channel;
+    }
+}
+
 TEST_F(PeakListTest, ThePulserPeakGoesOnlyWhenTheUserAgrees) {
     for (float c : {100.0f, 200.0f}) InsertFoundPeak(ws, c, width, 20.0f);
     ws.peaks.pulserPeak = 2;

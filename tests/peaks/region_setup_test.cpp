@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "calibration/current_calibration.h"
 #include "peaks/region_model.h"
 #include "peaks/region_setup.h"
 #include "search_fixture.h"
@@ -230,6 +231,22 @@ TEST_F(LldTest, APeakOnTheStepOfTheFirstRegionIsDropped) {
     EXPECT_EQ(ws.peaks.count, 1);
     EXPECT_EQ(ws.region.firstPeak, 1);
     EXPECT_NEAR(ws.peaks[1].centroid, 600.0f, 1e-3);
+}
+
+// The step peak may have been fitted as a region of its own before a later
+// set-up drops it; the peak that moves up into its place starts from the
+// calibration's width, not from the dropped peak's fitted one.
+TEST_F(LldTest, ThePeakAfterADroppedOneStartsFromTheCalibrationWidth) {
+    Peaks({100, 600}, 30.0f);
+    ws.region.previousFirst = 1;
+    ws.region.previousCount = 1;
+    ws.region.peakCount = 1;
+    ws.region.width[0] = 0.5f * width;
+    ws.region.lowTail[0] = 0.9f;
+    ASSERT_EQ(SetUpFrom(1, {.firstRegion = true}).ok, 1);
+    ASSERT_EQ(ws.peaks.count, 1);
+    EXPECT_FLOAT_EQ(ws.region.width[0], PeakWidthAt(ws, ws.peaks[1].centroid));
+    EXPECT_FLOAT_EQ(ws.region.lowTail[0], LowTailAt(ws, ws.peaks[1].centroid));
 }
 
 TEST_F(LldTest, TheStepCheckSparesOtherRegionsHandPeaksAndPendingPeaks) {

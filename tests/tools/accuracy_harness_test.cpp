@@ -94,13 +94,13 @@ TEST_P(AccuracyHarness, ScoresWithinItsBounds) {
 
 // Figures when this was written (docs/accuracy.md): SOIL0001 16 large peaks
 // at 0.64, 3 misses, 2 false hits, 1 false identification (Ta-182 at 1.2
-// sigma); WATR0001 2 large peaks at 6.3 (the 364 keV
-// line of I-131 is fitted too narrow and loses a fifth of its area), no
-// miss or false hit; CALS0001 20 large peaks at 0.78, no miss, 4 false hits
+// sigma); WATR0001 2 large peaks at 0.87 (its 364 keV line once took the
+// fitted width of a peak dropped before it and lost a fifth of its area),
+// no miss or false hit; CALS0001 20 large peaks at 0.78, no miss, 4 false hits
 // (at the Compton edges of its strongest lines).
 INSTANTIATE_TEST_SUITE_P(Examples, AccuracyHarness,
                          ::testing::Values(Bounds{"SOIL0001", 14, 2.0, 6, 5, 2},
-                                           Bounds{"WATR0001", 2, 15.0, 1, 2, 1},
+                                           Bounds{"WATR0001", 2, 3.0, 1, 2, 1},
                                            Bounds{"CALS0001", 18, 2.0, 1, 6, 1}),
                          [](const auto& info) { return std::string(info.param.spectrum); });
 
