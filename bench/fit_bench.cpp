@@ -7,94 +7,34 @@
 //   cmake --build build --target fit_bench && build/bench/fit_bench
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
+#include <vector>
 
-#include "examples/synthetic_spectrum.h"
+#include "bare_workspace.h"
 #include "peaks/fitting_driver.h"
 #include "peaks/peak_list.h"
 #include "peaks/peak_search.h"
-#include "shell/parameters/shipped_defaults.h"
-#include "shell/spectrum_open.h"
-#include "shell/workspace.h"
 
 namespace corvalites {
 namespace {
 
-class QuietPrompt : public MessagePrompt {
-  public:
-    int Ask(const std::string&, const std::string&, int, int defaultButton) override {
-        return defaultButton;
-    }
-};
+using Bench = bench::BareWorkspace;
 
-class QuietStatus : public StatusLine {
-  public:
-    void Show(const std::string&) override {}
-};
-
-struct Bench {
-    Bench() : ws(prompt, status) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "corvalites-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) dir = pattern;
-        ws.workingDir = dir;
-        ws.programDir = dir;
-        std::filesystem::create_directories(dir / "LIBRARIES");
-        std::filesystem::create_directories(dir / "DefaultFiles");
-        ws.params = ShippedDefaults();
-        ws.run.automated = true;
+// 16384 channels of 0.183 keV up to 3 MeV: 150 lines of a wide range of
+// sizes, some close enough to form multiplets, on a falling continuum with
+// Compton steps, with counting noise.
+void UseSynthetic16k(Bench& b) {
+    tools::SyntheticDetector detector;
+    detector.channels = 16384;
+    detector.gain = 0.183;
+    std::vector<tools::SyntheticPeak> peaks;
+    for (int i = 0; i < 150; ++i) {
+        const double energy = 70.0 + 19.1 * i + 6.0 * std::sin(i * 2.3);
+        peaks.push_back({energy, 200.0 + 40000.0 * std::pow(std::fabs(std::sin(i * 1.7)), 3)});
     }
-    ~Bench() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    // 16384 channels of 0.183 keV up to 3 MeV: 150 lines of a wide range of
-    // sizes, some close enough to form multiplets, on a falling continuum
-    // with Compton steps, with counting noise.
-    void Synthetic() {
-        tools::SyntheticDetector detector;
-        detector.channels = 16384;
-        detector.gain = 0.183;
-        std::vector<tools::SyntheticPeak> peaks;
-        for (int i = 0; i < 150; ++i) {
-            const double energy = 70.0 + 19.1 * i + 6.0 * std::sin(i * 2.3);
-            peaks.push_back({energy, 200.0 + 40000.0 * std::pow(std::fabs(std::sin(i * 1.7)), 3)});
-        }
-        const auto counts = tools::CountedSpectrum(tools::ExpectedCounts(detector, peaks), 7);
-        SpectrumRecord& s = ws.spectrum;
-        s.info.NumChannels = static_cast<std::int16_t>(detector.channels);
-        s.info.LiveTime = s.info.TrueTime = 1000.0f;
-        std::copy(counts.begin(), counts.end(), s.counts.begin());
-        s.calibration.energyTerms = 2.0f;
-        s.calibration.energyCoeff = {static_cast<float>(detector.offset),
-                                     static_cast<float>(detector.gain), 0.0f};
-        // FWHM in keV = 0.9 + 0.0274 sqrt(E): close to the detector's.
-        s.calibration.widthType = -2.0f;
-        s.calibration.widthCoeff = {0.9f, 0.0274f, 0.0f};
-        s.fileName = "synthetic.dat";
-        s.present = true;
-    }
-
-    bool Straight() {
-        const auto data =
-            std::filesystem::path(CORVALITES_SOURCE_DIR) / ".." / "shared" / "data" / "iaea1995";
-        if (!std::filesystem::exists(data / "STRAIGHT_cal.CHN")) return false;
-        ws.params.DefaultDetFile = 0;  // the calibration in the file's trailer
-        ws.spectrum.format = kFormatChn;
-        ws.spectrum.fileName = "STRAIGHT_cal.CHN";
-        ws.currentOtherSpectraDir = data;
-        return OpenSpectrum(ws, false) == 1;
-    }
-
-    std::filesystem::path dir;
-    QuietPrompt prompt;
-    QuietStatus status;
-    Workspace ws;
-};
+    b.UseSynthetic(detector, peaks, 7, 1000.0f);
+}
 
 void SearchAndFit(benchmark::State& state, Bench& b) {
     int fitted = 0;
@@ -125,7 +65,7 @@ void FitOnly(benchmark::State& state, Bench& b) {
 
 void BM_StraightSearchAndFit(benchmark::State& state) {
     Bench b;
-    if (!b.Straight()) {
+    if (!b.OpenStraight()) {
         state.SkipWithError("the IAEA spectra are not beside the clone");
         return;
     }
@@ -135,7 +75,7 @@ BENCHMARK(BM_StraightSearchAndFit)->Unit(benchmark::kMillisecond);
 
 void BM_StraightFit(benchmark::State& state) {
     Bench b;
-    if (!b.Straight()) {
+    if (!b.OpenStraight()) {
         state.SkipWithError("the IAEA spectra are not beside the clone");
         return;
     }
@@ -145,14 +85,14 @@ BENCHMARK(BM_StraightFit)->Unit(benchmark::kMillisecond);
 
 void BM_Synthetic16kSearchAndFit(benchmark::State& state) {
     Bench b;
-    b.Synthetic();
+    UseSynthetic16k(b);
     SearchAndFit(state, b);
 }
 BENCHMARK(BM_Synthetic16kSearchAndFit)->Unit(benchmark::kMillisecond);
 
 void BM_Synthetic16kFit(benchmark::State& state) {
     Bench b;
-    b.Synthetic();
+    UseSynthetic16k(b);
     FitOnly(state, b);
 }
 BENCHMARK(BM_Synthetic16kFit)->Unit(benchmark::kMillisecond);

@@ -23,14 +23,6 @@ namespace {
 
 using namespace corvalites;
 
-class StderrPrompt : public MessagePrompt {
-  public:
-    int Ask(const std::string& text, const std::string& caption, int, int defaultButton) override {
-        std::fprintf(stderr, "%s: %s\n", CaptionOrDefault(caption).c_str(), text.c_str());
-        return defaultButton;
-    }
-};
-
 int Usage() {
     std::fprintf(stderr, "usage: score_peaks [--sigma=K] [--list] REFERENCE SPECTRUM RESULTS\n");
     return 2;
@@ -58,7 +50,7 @@ int main(int argc, char** argv) {
     }
     if (files.size() != 3) return Usage();
 
-    StderrPrompt prompt;
+    AutomatedPrompt prompt({});  // questions to standard error, answered with their default
     LoggingStatusLine status(false);
     Workspace ws(prompt, status);
     std::string error;
