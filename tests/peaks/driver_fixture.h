@@ -12,25 +12,12 @@
 
 namespace corvalites::testing {
 
-struct DriverTest : SearchTest {
+struct DriverTest : FittingTest {
     DriverTest() {
         AnalysisParameters& p = ws.params;
-        p.PeakSepFactor = 11;
-        p.RegionEndChannels = 15;
-        p.WidthFactor = 2.55f;
         p.AreaSigma = 2.0f;
-        p.MaxWidthChange = 0.3f;
-        p.IterPosSingle = 1;
-        p.IterPosMulti = 1;
-        p.IterWidth = 1;
-        p.ContFindBest = 1;
         p.MaxAreaUncert = 100;
         p.NewPeakDiscrim = 4.0f;
-        ws.workingMaxWidthChange = p.MaxWidthChange;
-        DetectorCalibration& cal = ws.spectrum.calibration;
-        cal.lowTailTerms = cal.highTailTerms = 1.0f;
-        cal.lowTailCoeff = {100.0f, 0.0f, 0.0f};
-        cal.highTailCoeff = {100.0f, 0.0f, 0.0f};
     }
 
     void List(const std::vector<double>& centroids, float significance = 50.0f) {

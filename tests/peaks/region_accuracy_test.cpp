@@ -16,21 +16,8 @@
 namespace corvalites {
 namespace {
 
-struct RegionAccuracyTest : testing::RegionTest {
-    RegionAccuracyTest() {
-        AnalysisParameters& p = ws.params;
-        p.MaxWidthChange = 0.3f;
-        ws.workingMaxWidthChange = p.MaxWidthChange;
-        p.IterPosSingle = 1;
-        p.IterPosMulti = 1;
-        p.IterWidth = 1;
-        p.ContFindBest = 1;
-        p.TryStepCont = 1;
-        DetectorCalibration& cal = ws.spectrum.calibration;
-        cal.lowTailTerms = cal.highTailTerms = 1.0f;
-        cal.lowTailCoeff = {100.0f, 0.0f, 0.0f};
-        cal.highTailCoeff = {100.0f, 0.0f, 0.0f};
-    }
+struct RegionAccuracyTest : testing::FittingTest {
+    RegionAccuracyTest() { ws.params.TryStepCont = 1; }
 
     // Fits the single peak listed at `centroid`; its area relative to
     // `area`, minus 1.

@@ -13,26 +13,7 @@
 namespace corvalites {
 namespace {
 
-struct RegionFitTest : testing::SearchTest {
-    RegionFitTest() {
-        AnalysisParameters& p = ws.params;
-        p.PeakSepFactor = 11;
-        p.RegionEndChannels = 15;
-        p.WidthFactor = 2.55f;
-        p.AreaSigma = 1.0f;
-        p.MaxWidthChange = 0.3f;
-        ws.workingMaxWidthChange = p.MaxWidthChange;
-        p.IterPosSingle = 1;
-        p.IterPosMulti = 1;
-        p.IterWidth = 1;
-        p.ContFindBest = 1;
-        // The test peaks are pure Gaussians: tails far out.
-        DetectorCalibration& cal = ws.spectrum.calibration;
-        cal.lowTailTerms = cal.highTailTerms = 1.0f;
-        cal.lowTailCoeff = {100.0f, 0.0f, 0.0f};
-        cal.highTailCoeff = {100.0f, 0.0f, 0.0f};
-    }
-
+struct RegionFitTest : testing::FittingTest {
     // Lists the peaks at the given starting centroids, sets up the region of
     // the first and fits it.
     RegionFitResult Fit(const std::vector<double>& centroids, float significance = 50.0f) {

@@ -105,4 +105,22 @@ struct RegionTest : SearchTest {
     }
 };
 
+// Region fits with position, width and continuum refinement on, for test
+// peaks that are pure Gaussians (tails far out).
+struct FittingTest : RegionTest {
+    FittingTest() {
+        AnalysisParameters& p = ws.params;
+        p.MaxWidthChange = 0.3f;
+        ws.workingMaxWidthChange = p.MaxWidthChange;
+        p.IterPosSingle = 1;
+        p.IterPosMulti = 1;
+        p.IterWidth = 1;
+        p.ContFindBest = 1;
+        DetectorCalibration& cal = ws.spectrum.calibration;
+        cal.lowTailTerms = cal.highTailTerms = 1.0f;
+        cal.lowTailCoeff = {100.0f, 0.0f, 0.0f};
+        cal.highTailCoeff = {100.0f, 0.0f, 0.0f};
+    }
+};
+
 }  // namespace corvalites::testing
