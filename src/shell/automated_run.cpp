@@ -113,6 +113,13 @@ int AutomatedRun(Workspace& ws) {
     if (run.shapeCal && r == 1) r = CalibrationStep(ws, "Peak shape calibration");
     if (run.efficiencyCal && r == 1) r = CalibrationStep(ws, "Efficiency calibration");
 
+    // The re-calibration inside the analysis is not built yet: a plain
+    // analysis in its place would pass off an uncorrected calibration.
+    if (run.analyse && run.quantAutoCal) {
+        Unavailable(ws, "Quantitative analysis with auto-calibration");
+        run.analyse = false;
+        r = 0;
+    }
     if (run.analyse) {
         // Unattended: nobody answers the fitting prompts, and the automatic
         // save-analyse-print option stays off (the parameters are saved at exit).
