@@ -155,6 +155,18 @@ TEST_F(RegionFitTest, ContinuumFollowsACurvedBackgroundOnlyWhenAllowed) {
     EXPECT_EQ(ws.region.continuumTerms, 2);
 }
 
+// A flat floor between two steep walls (the tails of broad humps beside the
+// region): the best curve bends up and sags below the counts under the peak,
+// which the quadratic check refuses, so the region is refitted straight. (The
+// curved fit kept here would give 3140 counts, the straight one 2820.)
+TEST_F(RegionFitTest, ACurveSaggingBelowTheCountsIsRefittedStraight) {
+    Build(2048, 100.0, {{1000.0, 3000.0}, {978.0, 2000.0, 6.0}, {1022.0, 2000.0, 6.0}});
+    ASSERT_EQ(Fit({1000.0}).ok, 1);
+    EXPECT_EQ(ws.region.continuumTerms, 2);
+    ASSERT_EQ(ComputeFittedAreas(ws, 1), 1);
+    EXPECT_NEAR(ws.peaks[1].fittedArea, 2820.0, 30.0);
+}
+
 TEST_F(RegionFitTest, PeakOnAStepTakesTheStepContinuum) {
     const double centroid = 700.2;
     auto build = [&](unsigned seed) {
