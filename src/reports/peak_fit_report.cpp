@@ -34,8 +34,9 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 // The report was created whole when it was opened; each region's lines are
 // appended as they come, so the cost stays proportional to the lines written.
 void WriteReport(Workspace& ws, const std::string& lines) {
-    if (!ws.fitReport.open) return;
+    if (!ws.fitReport.open || ws.fitReport.writeFailed) return;
     if (!AppendToFile(ws.workingDir / kPeakFitReportName, Bytes(lines))) {
+        ws.fitReport.writeFailed = true;
         ws.status.Show(std::string("The file ") + kPeakFitReportName + " could not be written");
         return;
     }
@@ -53,6 +54,7 @@ std::string TemplateTop(const Workspace& ws, const std::vector<std::uint8_t>& by
 void StartReport(Workspace& ws) {
     ws.fitReport.text.clear();
     ws.fitReport.open = true;
+    ws.fitReport.writeFailed = false;
     std::string top;
     const auto templ = ReadWholeFile(ws.workingDir / kPeakFitTemplateName);
     if (templ) {
@@ -62,9 +64,10 @@ void StartReport(Workspace& ws) {
               "\r\n\r\n";
     }
     // The fresh report replaces any earlier one even when only the title goes
-    // in; a failed write leaves the report closed.
+    // in. When it cannot be written the fit still measures every region (the
+    // peaks' rates are what the analysis goes on with); only the lines are lost.
     if (!WriteFileAtomically(ws.workingDir / kPeakFitReportName, Bytes(top))) {
-        ws.fitReport.open = false;
+        ws.fitReport.writeFailed = true;
         ws.status.Show(std::string("The file ") + kPeakFitReportName + " could not be written");
         return;
     }
@@ -162,10 +165,11 @@ void OpenPeakFitReport(Workspace& ws) {
     } else if (!ws.fitReport.open) {
         // Reopened for appending: continue from what the file holds now.
         const auto existing = ReadWholeFile(ws.workingDir / kPeakFitReportName);
+        ws.fitReport.open = true;
         if (existing) {
             ws.fitReport.text.assign(existing->begin(), existing->end());
-            ws.fitReport.open = true;
         } else {
+            ws.fitReport.writeFailed = true;
             ws.status.Show(std::string("The file ") + kPeakFitReportName +
                            " could not be reopened");
         }

@@ -21,14 +21,15 @@ inline constexpr const char* kPeakDatabaseName = "Peak Database.csv";
 // template copied in its place, then the column heads; an empty peak list
 // gets " No Significant Peaks were found" and the report is finished at
 // once. After a region was reported the existing report is reopened for
-// appending (nothing is written while it cannot be read back). Clears the
-// width-limit legend flag.
+// appending. A report that cannot be written or read back stays open with
+// writeFailed set: the regions are still measured, their lines are lost.
+// Clears the width-limit legend flag.
 void OpenPeakFitReport(Workspace& ws);
 
 // Writes the lines of the previous region (ws.region.previousFirst and
 // previousCount), stores each peak's FWHM, net area and uncertainty,
 // goodness of fit and gammas per second, and subtracts background peaks.
-// Does nothing while the report is closed.
+// Does nothing while the report is closed (a finished fit).
 void ReportRegion(Workspace& ws);
 
 // Adds lines of the fitting driver (peaks dropped at the LLD step) to the open

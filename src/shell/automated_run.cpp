@@ -7,6 +7,7 @@
 #include "peaks/fitting_driver.h"
 #include "peaks/peak_search.h"
 #include "reports/json_results.h"
+#include "reports/peak_fit_report.h"
 #include "shell/workspace.h"
 #include "spectrum/spectrum_file.h"
 
@@ -85,6 +86,11 @@ int FullAnalysis(Workspace& ws) {
         ws.status.Show("");
         return 0;
     }
+    // The fit measured every peak even if its report could not be written;
+    // the analysis goes on, but the run must not claim the report.
+    const bool fitReportLost = ws.fitReport.writeFailed;
+    if (fitReportLost)
+        ws.prompt.Tell(std::string("The file ") + kPeakFitReportName + " could not be written");
     if (!ws.stop.Requested()) {
         if (ws.run.saveAsBackground) {
             result = SaveBackgroundFile(ws);
@@ -97,6 +103,7 @@ int FullAnalysis(Workspace& ws) {
     } else {
         result = 0;
     }
+    if (fitReportLost) result = 0;
     ws.analysisRunning = false;
     ws.status.Show("");
     return result;

@@ -117,6 +117,7 @@ struct Workspace {
     // and whether the commands that need a finished fit may be enabled.
     struct PeakFitReportState {
         bool open = false;
+        bool writeFailed = false;  // the file could not be written: lines are lost, values kept
         bool regionReported = false;
         bool widthLimitLegend = false;
         bool quantitativeCommandsEnabled = false;

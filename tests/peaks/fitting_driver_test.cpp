@@ -47,6 +47,27 @@ TEST_F(FittingDriverTest, SeparatedPeaksAndADoubletAreFittedAndReported) {
     EXPECT_TRUE(StatusSaw("All Peaks have been fitted"));
 }
 
+// A report that cannot be written loses its lines, not the measurement: the
+// peaks still get their rates and the peak files are still written.
+TEST_F(FittingDriverTest, AnUnwritableReportStillLeavesEveryPeakMeasured) {
+    Build(2048, 100.0, {{300.2, 20000.0}, {700.6, 8000.0}});
+    List({300.0, 701.0});
+    ws.spectrum.info.LiveTime = ws.spectrum.info.TrueTime = 1000.0f;
+    std::filesystem::create_directories(ws.workingDir / kPeakFitReportName / "held");
+
+    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_TRUE(ws.fitReport.writeFailed);
+    ASSERT_TRUE(AllFitted());
+    for (int k = 1; k <= ws.peaks.count; ++k) {
+        EXPECT_GT(ws.peaks[k].netArea, 0.0f) << k;
+        EXPECT_GT(ws.peaks[k].gammasPerSecond, 0.0f) << k;
+        EXPECT_GT(ws.peaks[k].fwhm, 0.0f) << k;
+    }
+    EXPECT_TRUE(std::filesystem::exists(ws.workingDir / kPeakDatabaseName));
+    EXPECT_TRUE(std::filesystem::exists(ws.workingDir / "Peak data.bin"));
+    EXPECT_FALSE(ws.fitReport.open);
+}
+
 TEST_F(FittingDriverTest, HiddenPeakIsFoundInTheResidualsAndAdded) {
     ws.lookForNewPeaks = true;
     Build(2048, 100.0, {{800.0, 40000.0}, {806.0, 8000.0}});

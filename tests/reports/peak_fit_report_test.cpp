@@ -300,13 +300,16 @@ TEST_F(PeakFitReportTest, ReopenedReportIsAppendedAndNonFiniteValuesAreMarked) {
     EXPECT_EQ(second.find("nan"), std::string::npos) << second;
     EXPECT_EQ(second.find("inf"), std::string::npos) << second;
 
-    // A report that cannot be read back gets nothing.
+    // A report that cannot be read back gets nothing written, but the region
+    // is still measured.
     ws.fitReport.open = false;
     std::filesystem::remove(fx.dir.path() / kPeakFitReportName);
     OpenPeakFitReport(ws);
-    EXPECT_FALSE(ws.fitReport.open);
+    EXPECT_TRUE(ws.fitReport.writeFailed);
+    ws.peaks[1].gammasPerSecond = 0.0f;
     ReportRegion(ws);
     EXPECT_FALSE(std::filesystem::exists(fx.dir.path() / kPeakFitReportName));
+    EXPECT_NEAR(ws.peaks[1].gammasPerSecond, 12.345f, 1e-3f);
 }
 
 }  // namespace

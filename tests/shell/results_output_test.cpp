@@ -60,6 +60,18 @@ TEST(ResultsOutput, JsonHoldsTheReportedNuclidesAndReplacesAnOldFile) {
     EXPECT_TRUE(nlohmann::json::accept(ReadText(run.work / "lims/soil.json")));
 }
 
+// The analysis goes on without its peak fitting report, but the run fails.
+TEST(ResultsOutput, APeakFitReportThatCannotBeWrittenFailsTheRun) {
+    ExampleRun run;
+    fs::create_directories(run.work / "Peak Fit Report.txt" / "held");
+    EXPECT_EQ(run.Run({"/batch", "/file=SOIL0001.dat", "/json"}), 0);
+    EXPECT_NE(ReadText(run.work / "corvalites.log")
+                  .find("The file Peak Fit Report.txt could not be written"),
+              std::string::npos);
+    EXPECT_NE(ReadText(run.work / "Activity Report.txt").find("K-40"), std::string::npos);
+    EXPECT_FALSE(fs::exists(run.work / "Results.json"));
+}
+
 TEST(ResultsOutput, PrintSendsTheMainReportToTheDefaultPrinter) {
     ExampleRun run;
     const fs::path job = run.work / "lp-job.txt";
