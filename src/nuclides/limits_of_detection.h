@@ -21,10 +21,12 @@ const char* LimitTypeName(int type);
 // The smallest count n (from the whole part of mean, at most 49) whose
 // Poisson upper tail (n to M - 1) falls below the tail probability of the
 // sigma value.
-double PoissonLimit(double mean, double sigma);
+double PoissonLimit(double mean, float sigma);
 
-// The tail probability taken for a sigma value, and the sum limit M.
-double PoissonTailProbability(double sigma);
+// The tail probability taken for a sigma value, and the sum limit M. The
+// sigma value is the parameters' float and its bands are compared as floats:
+// 2.33 typed by the user must fall in the 2.33 band, not just below it.
+double PoissonTailProbability(float sigma);
 int PoissonSumLimit(double mean);
 
 // The limit L in counts for a limit type, from the continuum B, the peak

@@ -24,14 +24,14 @@ const char* LimitTypeName(int type) {
     }
 }
 
-double PoissonTailProbability(double sigma) {
-    if (sigma <= 1.0) return 0.1587;
-    if (sigma < 1.3) return 0.1;
-    if (sigma < 1.7) return 0.05;
-    if (sigma <= 2.0) return 0.0227;
-    if (sigma < 2.33) return 0.01;
-    if (sigma < 2.5) return 0.0062;
-    if (sigma < 3.0) return 0.005;
+double PoissonTailProbability(float sigma) {
+    if (sigma <= 1.0f) return 0.1587;
+    if (sigma < 1.3f) return 0.1;
+    if (sigma < 1.7f) return 0.05;
+    if (sigma <= 2.0f) return 0.0227;
+    if (sigma < 2.33f) return 0.01;
+    if (sigma < 2.5f) return 0.0062;
+    if (sigma < 3.0f) return 0.005;
     return 0.0013;
 }
 
@@ -41,7 +41,7 @@ int PoissonSumLimit(double mean) {
     return 30;
 }
 
-double PoissonLimit(double mean, double sigma) {
+double PoissonLimit(double mean, float sigma) {
     // No counts at all leave nothing to limit: an empty window gives 0.
     if (!(mean > 0.0)) return 0.0;
     const double a = PoissonTailProbability(sigma);

@@ -59,8 +59,10 @@ TEST(LimitTypeName, NamesTheFiveTypes) {
     EXPECT_STREQ(LimitTypeName(0), "");
 }
 
+// The sigma values are the parameters' floats: 1.3f and 2.33f lie just below
+// 1.3 and 2.33 as doubles and must still open their bands.
 TEST(PoissonLimit, TailProbabilityFollowsTheSigmaValueBands) {
-    const std::pair<double, double> cases[] = {
+    const std::pair<float, double> cases[] = {
         {0.5, 0.1587}, {1.0, 0.1587}, {1.01, 0.1},   {1.29, 0.1},   {1.3, 0.05},    {1.645, 0.05},
         {1.7, 0.0227}, {2.0, 0.0227}, {2.01, 0.01},  {2.32, 0.01},  {2.33, 0.0062}, {2.49, 0.0062},
         {2.5, 0.005},  {2.99, 0.005}, {3.0, 0.0013}, {5.0, 0.0013},
@@ -92,6 +94,7 @@ TEST(PoissonLimit, FirstCountWhoseTruncatedTailFallsBelowTheProbability) {
         {3.9, 3.0, 10},
         {4.0, 3.0, 12},
         {25.0, 2.0, 30},  // the untruncated tail would give 36
+        {0.4, 2.33, 4},   // a = 0.0062: P(3..9) = 0.0079 is not below it
         // An empty window has nothing to limit.
         {0.0, 1.645, 0},
     };
