@@ -75,7 +75,9 @@ void AssignLines(Workspace& ws, const IdentificationScene& scene, const Candidat
 
         if (previousLine >= 0 && assignments[previousAt].peak == peak) {
             // Two lines too close to be told apart are one line to the peak:
-            // the sums, at the yield-weighted energy.
+            // the sums, at the yield-weighted energy. A third line adds to
+            // what the first two made (taking only its predecessor's library
+            // values would lose the first line's yield).
             LineAssignment& a = assignments[previousAt];
             const GammaLine& before = c.lines[static_cast<std::size_t>(previousLine)];
             AppendFormatted(diagnostic, "Combined %3.1f keV line with %3.1f keV line\r\n",

@@ -41,8 +41,12 @@ void SolveSet(Workspace& ws, AnalysisWork& work, const InterferenceSet& set) {
             ReportUndeterminedSet(ws, set);
             return;
         }
+        // A consistency restart solves both passes and evaluates again; an
+        // activity it leaves at 0 or below is dropped with the smallest below.
         const int negative =
-            ChooseNegativeNuclide(m, activities, confidence, exempt, ws.params.MinConfidence);
+            restart > 0 ? -1
+                        : ChooseNegativeNuclide(m, activities, confidence, exempt,
+                                                ws.params.MinConfidence);
         if (negative >= 0) {
             const int n = set.nuclides[static_cast<std::size_t>(negative)];
             q.diagnosticText += NegativeActivityNote(ReportName(ws, n));
