@@ -44,12 +44,11 @@ bool ParseConversion(std::string_view format, std::size_t at, Conversion& c, std
         c.precision = 0;
         if (i < format.size() && IsDigit(format[i])) number(c.precision);
     }
+    // c.end marks what an error message quotes: the whole conversion where
+    // it can be told, up to the offending character otherwise.
     if (i < format.size() && (format[i] == '*' || format[i] == '$')) {
         error = "uses '" + std::string(1, format[i]) + "', which reports do not allow";
-        return false;
-    }
-    if (c.width > kLargestField || c.precision > kLargestField) {
-        error = "has a field wider than " + std::to_string(kLargestField);
+        c.end = i + 1;
         return false;
     }
     // Length modifiers are accepted and dropped: the value kind decides.
@@ -58,10 +57,15 @@ bool ParseConversion(std::string_view format, std::size_t at, Conversion& c, std
         ++i;
     if (i >= format.size()) {
         error = "is not complete";
+        c.end = i;
         return false;
     }
     c.type = format[i];
     c.end = i + 1;
+    if (c.width > kLargestField || c.precision > kLargestField) {
+        error = "has a field wider than " + std::to_string(kLargestField);
+        return false;
+    }
     if (std::string_view("diuxXocsfFeEgGaA").find(c.type) == std::string_view::npos) {
         error = "is not a conversion reports allow";
         return false;

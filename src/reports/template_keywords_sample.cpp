@@ -39,10 +39,15 @@ std::string Units(const std::string& units) {
     return units.substr(0, 4);
 }
 
-std::string UnitsField(const std::string& units) {
+// "%4s": at most four characters, right-aligned in four.
+std::string RightUnits(const std::string& units) {
     std::string u = Units(units);
     if (u.size() < 4) u.insert(0, 4 - u.size(), ' ');
-    return u + " ";
+    return u;
+}
+
+std::string UnitsField(const std::string& units) {
+    return RightUnits(units) + " ";
 }
 
 std::string ActivityUnits(const Workspace& ws) {
@@ -144,10 +149,12 @@ std::optional<KeyValue> SampleKeyword(const Workspace& ws, std::string_view key)
         const std::string quantity = s.QuantityUnits.str();
         if (!quantity.empty())
             return Text(FormatNumber("%9.4f", 9, s.SampleSize) + " " + quantity, 24);
-        return Text(FormatNumber("%9.4f", 9, s.SampleSize) + " " + Units(s.SizeUnits.str()), 14);
+        return Text(FormatNumber("%9.4f", 9, s.SampleSize) + " " + RightUnits(s.SizeUnits.str()),
+                    14);
     }
     if (key == "SAMW")
-        return Text(FormatNumber("%9.4f", 9, s.SampleWht) + " " + Units(s.WeightUnits.str()), 14);
+        return Text(FormatNumber("%9.4f", 9, s.SampleWht) + " " + RightUnits(s.WeightUnits.str()),
+                    14);
     if (key == "CFAC") return Number("%9.4f", 9, s.CorrFactor);
     if (key == "GEOD") return Text(cal.geometryDescription.str(), 40);
     if (key == "DETF") return s.DetectorFile > 0 ? Whole(s.DetectorFile, 5) : KeyValue::Drop();

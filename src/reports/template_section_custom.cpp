@@ -121,10 +121,14 @@ struct Layout {
 bool WriteNuclide(Workspace& ws, const Layout& layout, const ReportedNuclide& r,
                   const std::vector<float>* lodLines, const std::string& end, std::string& out) {
     std::vector<const LineAssignment*> lines;
+    // Whether the nuclide has one line counts all its lines, not only those
+    // the limit-of-detection library lets through.
+    int nuclideLines = 0;
     for (const LineAssignment& a : ws.quant.assignments) {
         if (a.nuclide != r.identified || a.peak < 1 || a.peak > ws.peaks.count ||
             a.peak >= kPeakListRoom)
             continue;
+        ++nuclideLines;
         if (lodLines) {
             bool near = false;
             for (const float e : *lodLines) near |= std::fabs(e - a.energy) <= 1.0f;
@@ -132,7 +136,7 @@ bool WriteNuclide(Workspace& ws, const Layout& layout, const ReportedNuclide& r,
         }
         lines.push_back(&a);
     }
-    const bool oneLine = lines.size() == 1;
+    const bool oneLine = nuclideLines == 1;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         std::string line;
         for (std::size_t i = 0; i < layout.options.size(); ++i) {

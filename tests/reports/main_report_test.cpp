@@ -222,6 +222,23 @@ TEST_F(MainReportTest, CustomReportOptionsAreLaidOutByColumn) {
               "         100.0 1322 1342  8.0\r\n");
 }
 
+// With limits calculated only the lines near the limit-of-detection
+// library's are listed; Co-60 still has two lines, so its row is the line's.
+TEST_F(MainReportTest, CustomReportWithLimitsKeepsTheLineFiguresOfAManyLineNuclide) {
+    NuclideLibrary lod;
+    lod.records.emplace_back();
+    SetNuclideName(lod.records.back(), "Co-60");
+    lod.lines.push_back({1173.23f, 0.9985f, 0.0f, 0});
+    const auto bytes = EncodeLibraryFile(lod);
+    ASSERT_TRUE(bytes.has_value());
+    testing::WriteBytes(ws.librariesDir() / "lod.lib", *bytes);
+    ws.params.LODLib.set("lod.lib");
+    ws.params.CalcLOD = 1;
+    ws.params.LODType = 1;
+    EXPECT_EQ(Report("?CUST\r\n  ISO    YIE   STA  STO  %UN\r\n%s %5.1f %d %d %4.1f\r\n"),
+              "  Co-60   99.8 1163 1183  8.0\r\n");
+}
+
 TEST_F(MainReportTest, LibraryResultsAndLimits) {
     WriteLibraryFile("search.lib", {"Am-241", "Cs-137", "Co-60", "K-40"});
     ws.library.records.push_back({});

@@ -39,7 +39,7 @@ TEST_F(TemplateEngineTest, ReplacesKeywordsInTheirFields) {
         {"Dead ?DTIM %", "Dead   3.23%"},
         {"Sampled ?DSAM       ?TSAM.", "Sampled 10-Mar-2014  8:00."},
         {"Decay ?DCYD  d ?DCYM min", "Decay      2 d   150 min"},
-        {"Size ?SAMS         |", "Size    0.2500 kg  |"},
+        {"Size ?SAMS         |", "Size    0.2500   kg|"},  // "%9.4f %4s"
         {"Units ?AUNI/?UNIT|", "Units   Bq /  kg |"},
         {"Shape ?DSHP", "Shape  1-Feb-2014"},  // no shape calibration: the energy one's
         {"Unknown ?ZZZZ key", "Unknown ZZZZ  key"},

@@ -55,8 +55,8 @@ TEST(TemplateFormat, RefusesBadConversionsWithAReason) {
         {"%c", {V::Str("x")}, "a text"},
         {"%5.2f %5.2f", {V::Real(1.0)}, "no value"},  // more conversions than values
         {"abc %", {}, "not complete"},
-        {"%99999d", {V::Int(1)}, "wider"},
-        {"%.9999f", {V::Real(1.0)}, "wider"},
+        {"%99999d", {V::Int(1)}, "'%99999d' has a field wider"},  // quoted whole
+        {"%.9999f", {V::Real(1.0)}, "'%.9999f' has a field wider"},
     };
     for (const Case& c : cases) {
         const FormatResult r = FormatChecked(c.format, c.values);
