@@ -88,15 +88,27 @@ bool SplitRegion(Workspace& ws) {
     return true;
 }
 
+// Whether the library search put in every peak of the region on trial.
+bool OnlyLibraryTrialPeaks(const Workspace& ws) {
+    const FitRegion& r = ws.region;
+    for (int k = r.firstPeak; k < r.firstPeak + r.peakCount && k <= ws.peaks.count; ++k)
+        if (!ws.peaks[k].libraryTrial) return false;
+    return r.peakCount > 0;
+}
+
 // Fits the region as set up, including a part left by a split of the fit
 // itself. False when no solution was found.
 bool FitAndMeasure(Workspace& ws) {
     FitRegion& r = ws.region;
     if (r.peakCount > 1) r.summation = false;
     if (!r.summation) {
-        RegionFitResult result = FitCurrentRegion(ws);
-        for (int parts = 0; result.split && parts < kMaxRegionPeaks; ++parts)
-            result = FitCurrentRegion(ws);
+        RegionFitOptions options;
+        options.libraryInsertedOnly = OnlyLibraryTrialPeaks(ws);
+        RegionFitResult result = FitCurrentRegion(ws, options);
+        for (int parts = 0; result.split && parts < kMaxRegionPeaks; ++parts) {
+            options.libraryInsertedOnly = OnlyLibraryTrialPeaks(ws);
+            result = FitCurrentRegion(ws, options);
+        }
         if (result.ok == 0 || result.split) return false;
         if (ComputeFittedAreas(ws, r.firstPeak) == 0) return false;
         // The working switch: a high dead time turns the search off for this spectrum.

@@ -43,6 +43,10 @@ struct PeakRecord {
     std::int32_t fixedPosition = 0;      // position fitting must not move it (" X")
     std::int32_t libraryInserted = 0;    // added by the library search ("+")
     std::int32_t fitted = 0;             // its region was fitted and the peak kept
+    // Put in by the library search without unconditional reporting (and kept
+    // by its single-peak test); not stored in the peak list file. A region of
+    // such peaks only keeps the calibrated width.
+    bool libraryTrial = false;
     // Attribution mark of the nuclide analysis: set for every entry when the
     // list is cleared, cleared when a reported nuclide's line uses the peak.
     bool unidentified = true;

@@ -81,6 +81,7 @@ void TryLibraryLine(Workspace& ws, float energy) {
         p.libraryInserted = 1;
         return;
     }
+    ws.peaks[peak].libraryTrial = true;
     // Beside another peak a lone fit means little: the peak stays untested.
     if (OtherPeakInside(ws.peaks, peak, c - 5.0 * sigma, c + 5.0 * sigma)) return;
     if (!PassesSinglePeakTest(ws, peak, c, sigma)) DeletePeakAtChannel(ws, channel);

@@ -72,6 +72,9 @@ bool ChooseContinuum(Workspace& ws, const RegionFitOptions& options) {
     const double firstGoodness = r.goodnessOfFit;
     const double firstSum = AmplitudeSum(r);
     const bool curvedUp = firstTerms == 3 && r.solver.solution[2] > 0.0;
+    // The single-peak rule reads the third parameter of the first solution
+    // whatever it is: for a straight first fit, the peak's amplitude.
+    const bool thirdPositive = r.solver.solution[2] > 0.0;
     const int otherTerms = single ? 3 : 2;
     if (otherTerms == firstTerms) return true;
     r.continuumTerms = otherTerms;
@@ -83,7 +86,7 @@ bool ChooseContinuum(Workspace& ws, const RegionFitOptions& options) {
     const bool positiveCurve = otherTerms == 3 ? r.solver.solution[2] > 0.0 : curvedUp;
     bool quadratic;
     if (single) {
-        quadratic = quadraticGoodness <= (curvedUp ? 0.7 : 0.9) * linearGoodness;
+        quadratic = quadraticGoodness <= (thirdPositive ? 0.7 : 0.9) * linearGoodness;
     } else {
         quadratic = !(linearGoodness < 1.0) &&
                     linearGoodness > (positiveCurve ? 1.4 : 1.15) * quadraticGoodness;

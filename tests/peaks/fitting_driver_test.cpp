@@ -47,6 +47,23 @@ TEST_F(FittingDriverTest, SeparatedPeaksAndADoubletAreFittedAndReported) {
     EXPECT_TRUE(StatusSaw("All Peaks have been fitted"));
 }
 
+// A region made only of peaks the library search put in on trial keeps the
+// calibrated width; a found peak of the same size has its width fitted.
+TEST_F(FittingDriverTest, LibraryTrialPeaksKeepTheCalibratedWidth) {
+    for (const bool trial : {true, false}) {
+        Build(2048, 100.0, {{1000.0, 20000.0, 2.4}});  // wider than the calibrated 2.0
+        List({1000.0}, 10.0f);
+        ws.peaks[1].libraryTrial = trial;
+        EXPECT_EQ(FitAllPeaks(ws), 1);
+        ASSERT_TRUE(AllFitted());
+        const double sigma = ws.peaks[1].fwhm / (2.355 * testing::kGain);
+        if (trial)
+            EXPECT_NEAR(sigma, 2.0, 1e-3);
+        else
+            EXPECT_GT(sigma, 2.2);
+    }
+}
+
 // A report that cannot be written loses its lines, not the measurement: the
 // peaks still get their rates and the peak files are still written.
 TEST_F(FittingDriverTest, AnUnwritableReportStillLeavesEveryPeakMeasured) {

@@ -147,6 +147,15 @@ TEST_F(RegionFitTest, ContinuumFollowsACurvedBackgroundOnlyWhenAllowed) {
     ASSERT_EQ(Fit({1000.0}).ok, 1);
     EXPECT_EQ(ws.region.continuumTerms, 2);
 
+    // A gentler curve: the curved fit is better, but not by the 30 % a single
+    // positive peak asks of it.
+    Build(2048, 0.0, {{1000.0, 20000.0}});
+    for (int c = 0; c < 2048; ++c)
+        ws.spectrum.counts[c] += 300.0 + 0.2 * (c - 1000.0) * (c - 1000.0);
+    AddNoise(4);
+    ASSERT_EQ(Fit({1000.0}).ok, 1);
+    EXPECT_EQ(ws.region.continuumTerms, 2);
+
     // Fixed at linear: the curve is not followed.
     ws.params.ContFindBest = 0;
     ws.params.ContLinear = 1;
