@@ -167,6 +167,14 @@ Change AddCandidate(Workspace& ws, FitSession& session) {
     return Change::kRefit;
 }
 
+// The peak added to this region keeps pointing at it when another goes.
+void FollowRemoval(FitSession& session, int removed) {
+    if (session.addedPeak == removed)
+        session.addedPeak = 0;
+    else if (session.addedPeak > removed)
+        --session.addedPeak;
+}
+
 Change RemovalCheck(Workspace& ws, FitSession& session) {
     FitRegion& r = ws.region;
     const int oldFirst = r.firstPeak;
@@ -175,10 +183,7 @@ Change RemovalCheck(Workspace& ws, FitSession& session) {
     float centroid = 0.0f;
     const int removed = CheckPeakRemoval(ws, session, &centroid);
     if (removed == 0) return Change::kNone;
-    if (session.addedPeak == removed)
-        session.addedPeak = 0;
-    else if (session.addedPeak > removed)
-        --session.addedPeak;
+    FollowRemoval(session, removed);
     if (removed == oldFirst && removed > 1 && !userRegion && ws.peaks.count > 0) {
         r.firstPeak = std::min(removed, ws.peaks.count);
         if (centroid - ws.peaks[removed - 1].centroid < 8.0f * sigma) {
@@ -197,14 +202,16 @@ Change RemovalCheck(Workspace& ws, FitSession& session) {
     return Change::kRefit;
 }
 
-bool RemoveDuplicate(Workspace& ws) {
+bool RemoveDuplicate(Workspace& ws, FitSession& session) {
     FitRegion& r = ws.region;
     const float s = std::max(1.5f * RegionSigma(r), 1.25f);
     for (int k = r.firstPeak; k < LastRegionPeak(ws); ++k)
         if (ws.peaks[k + 1].centroid - ws.peaks[k].centroid < s) {
             const int peak = k + 1;
-            if (RemovePeak(ws, ChannelToEnergy(ws, ws.peaks[peak].centroid), peak) == 0)
-                return false;
+            const int listed = ws.peaks.count;
+            const int result = RemovePeak(ws, ChannelToEnergy(ws, ws.peaks[peak].centroid), peak);
+            if (ws.peaks.count < listed) FollowRemoval(session, peak);
+            if (result == 0) return false;
             if (r.firstPeak > ws.peaks.count) r.firstPeak = std::max(ws.peaks.count, 1);
             return ws.peaks.count > 0;
         }
@@ -293,7 +300,10 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
         if (!FitAndMeasure(ws)) {
             // Two peaks at one position make the problem singular: drop one
             // and try again rather than give up on the region.
-            if (RemoveDuplicate(ws)) continue;
+            if (RemoveDuplicate(ws, session)) {
+                r.forced = false;
+                continue;
+            }
             ws.prompt.Tell(Format2("The region from %3.1f to %3.1f keV could not be fitted",
                                    ChannelToEnergy(ws, static_cast<float>(r.startChannel)),
                                    ChannelToEnergy(ws, static_cast<float>(r.endChannel))));
@@ -306,15 +316,22 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
         r.previousFirst = r.firstPeak;
         r.previousCount = r.peakCount;
         if (round >= kMaxRefits) break;
+        // A split keeps its part forced; any other refit forms the region
+        // afresh around the changed peaks.
         if (SplitRegion(ws)) continue;
         if (ws.stop.Requested()) break;
+        r.forced = false;
         if (KeepQuestion(ws, session, automatic) == Change::kRefit) continue;
         if (AddCandidate(ws, session) == Change::kRefit) continue;
+        const int listed = ws.peaks.count;
         if (RemovalCheck(ws, session) == Change::kRefit) {
             if (ws.peaks.count == 0 || ws.peaks.currentPeak < 0)
                 return FinishRegion(ws, session, 1);
             continue;
         }
+        // A peak taken out as the fit was stopped leaves the region's peak
+        // numbers naming other peaks: none of them is marked fitted.
+        if (ws.peaks.count < listed) return FinishRegion(ws, session, 0);
         break;
     }
     AcceptRegion(ws, session);

@@ -25,8 +25,8 @@ bool Solvable(const Workspace& ws, const FitRegion& r) {
 }
 
 // Weight of a channel. The first pass smooths low counts over three channels
-// so that zero and one-count channels do not pull a polynomial continuum;
-// every weight is capped at 1.
+// so that zero and one-count channels do not pull a polynomial continuum.
+// Returned before the cap at 1 that the normal equations apply.
 double Weight(const std::vector<double>& y, int c, int last, SolvePass pass, bool step,
               double model) {
     const double counts = y[c];
@@ -40,7 +40,7 @@ double Weight(const std::vector<double>& y, int c, int last, SolvePass pass, boo
         const double sum = 2.0 * counts + below + above;
         w = sum > 0.0 ? 4.0 / sum : 1.0;
     }
-    return std::min(w, 1.0);
+    return w;
 }
 
 // The step continuum's basis: -1 below the region's peaks, +1 above, in
@@ -160,8 +160,12 @@ int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
     for (int c = region.startChannel; c <= region.endChannel; ++c) {
         const auto k = c - region.startChannel;
         const double counts = y[c];
-        const double w = robust ? Weight(y, c, last, SolvePass::Second, false, model[k])
-                                : Weight(y, c, last, SolvePass::First, region.stepContinuum, 0.0);
+        // The equations take the weight capped at 1; the sum of squares for
+        // the goodness of fit takes it before the cap.
+        const double uncapped =
+            robust ? Weight(y, c, last, SolvePass::Second, false, model[k])
+                   : Weight(y, c, last, SolvePass::First, region.stepContinuum, 0.0);
+        const double w = std::min(uncapped, 1.0);
         const double x = c - region.centre;
         if (region.stepContinuum) {
             g[0] = 1.0;
@@ -177,7 +181,7 @@ int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
             auto& row = region.normal[i];
             for (int l = i; l < m; ++l) row[l] += wg * g[l];
         }
-        weightedSquares += w * counts * counts;
+        weightedSquares += uncapped * counts * counts;
     }
     for (int i = 0; i < m; ++i) {
         for (int l = 0; l < i; ++l) region.normal[i][l] = region.normal[l][i];

@@ -66,6 +66,24 @@ TEST_F(DriverPathsTest, AbortAtTheAddQuestionStopsTheFit) {
     EXPECT_FALSE(ws.region.peaksFitted);
 }
 
+// Abort at the keep question, then an empty peak of the region goes: the
+// peak numbers of the region now reach the next region's peak, which must not
+// be marked fitted.
+TEST_F(DriverPathsTest, APeakRemovedAsTheFitStopsLeavesTheNextRegionUnfitted) {
+    ws.lookForNewPeaks = true;
+    ws.params.PromptAddPeak = 1;
+    ws.params.PromptRemovePeak = 0;
+    Build(2048, 100.0, {{800.0, 40000.0}, {806.0, 8000.0}, {1500.0, 20000.0}});
+    List({792.0, 800.0, 1500.0});  // nothing at 792
+    prompt.Queue(kAnswerYes);     // add the peak at 806
+    prompt.Queue(kAnswerCancel);  // abort at the keep question
+    EXPECT_EQ(FitAllPeaks(ws), 0);
+    ASSERT_EQ(PromptsSaying("Keep the Peak"), 1);
+    ASSERT_EQ(PeakNear(792.0) > 0 && std::fabs(ws.peaks[PeakNear(792.0)].centroid - 792.0) < 3.0,
+              false);  // the empty peak went
+    EXPECT_EQ(ws.peaks[PeakNear(1500.0)].fitted, 0);
+}
+
 TEST_F(DriverPathsTest, TheResidualSearchFollowsTheWorkingSwitch) {
     // A high dead time turns the search off for the spectrum, whatever the
     // parameter says.
@@ -100,6 +118,21 @@ TEST_F(DriverPathsTest, APoorlyFittedMultipletWithAWideGapIsSplitIntoTwoRegions)
             EXPECT_EQ(a.regionEnd, b.regionEnd);
         }
     }
+}
+
+// After a split, a refit for a removed peak forms the region afresh: the
+// split part's limits held only the removed peak.
+TEST_F(DriverPathsTest, APeakRemovedFromASplitPartLeavesTheRestToBeGroupedAgain) {
+    ws.params.PeakSepFactor = 15;
+    ws.params.IterWidth = 0;
+    Build(2048, 100.0, {{1020.0, 30000.0, 3.5}});  // nothing at 1000
+    AddNoise(3);
+    List({1000.0, 1020.0});
+    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_EQ(PromptsSaying("There are no Peaks in the new Region"), 0);
+    ASSERT_EQ(ws.peaks.count, 1);
+    EXPECT_NEAR(ws.peaks[1].centroid, 1020.0, 0.5);
+    EXPECT_TRUE(AllFitted());
 }
 
 TEST_F(DriverPathsTest, ARegionThatCannotBeSetUpIsSkippedOnce) {

@@ -63,6 +63,22 @@ TEST_F(RegionTest, ExactCountsGiveTheirCoefficientsBack) {
     EXPECT_NEAR(RegionModelAt(r, 500), ws.spectrum.counts[500], 1e-6);
 }
 
+// Single counts between empty channels: every weight is capped at 1 in the
+// equations (an unweighted fit), but a one-count channel beside two empty
+// ones weighs 4 / 2 = 2 in the sum of squares of the goodness of fit.
+TEST_F(RegionTest, SparseCountsWeighTheirSquaresBeforeTheCap) {
+    Exact(482, 518, 500.25, 0.0, 0.0, 0.0);
+    FitRegion& r = ws.region;
+    auto& y = ws.spectrum.counts;
+    int ones = 0;
+    for (int c = 482; c <= 518; c += 2, ++ones) y[c] = 1.0;  // neighbours stay 0
+    ASSERT_EQ(SolveRegion(ws, r, SolvePass::First), 1);
+    double residuals = 0.0;
+    for (int c = 482; c <= 518; ++c) residuals += std::pow(y[c] - RegionModelAt(r, c), 2);
+    const int freedom = 37 - 3;
+    EXPECT_NEAR(r.goodnessOfFit, (residuals + ones) / freedom, 1e-4);
+}
+
 TEST_F(RegionTest, QuadraticContinuumAndTwoPeaks) {
     FitRegion& r = ws.region;
     // Every channel within 10 widths of both peaks: beyond, shapes count as 0.
