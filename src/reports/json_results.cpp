@@ -135,10 +135,15 @@ int PeakCount(const Workspace& ws) {
     return ws.peaks.count < 0 ? 0 : (ws.peaks.count > room ? room : ws.peaks.count);
 }
 
-std::string NuclideName(const Workspace& ws, int index) {
-    if (index < 0 || index >= ws.library.nuclideCount()) return {};
-    return Trimmed(
-        PaddedName(ws.library.records[static_cast<std::size_t>(index)].name.str()).substr(0, 7));
+// The reported nuclide a peak is attributed to. The attribution holds its
+// index in the analysis library as the analysis merged it (with the cascade
+// summing nuclides); the library in memory is the file's again by now, so the
+// name comes from the reported list, not from the library.
+std::string AttributedName(const Workspace& ws, int libraryIndex) {
+    if (libraryIndex < 0) return {};
+    for (const ReportedNuclide& r : ws.quant.reported)
+        if (r.libraryIndex == libraryIndex) return Trimmed(PaddedName(r.name).substr(0, 7));
+    return {};
 }
 
 std::string SpecificUnits(const Workspace& ws) {
@@ -226,8 +231,9 @@ json PeaksSection(const Workspace& ws) {
         const PeakRecord& p = ws.peaks[n];
         json nuclide = nullptr;
         if (static_cast<std::size_t>(n) < attribution.size()) {
-            const std::string name = NuclideName(ws, attribution[static_cast<std::size_t>(n)]);
-            if (!name.empty()) nuclide = name;
+            const std::string name =
+                AttributedName(ws, attribution[static_cast<std::size_t>(n)]);
+            if (!name.empty()) nuclide = Utf8(name);
         }
         peaks.push_back({
             {"number", n},
@@ -264,7 +270,7 @@ json NuclidesSection(const Workspace& ws) {
         json correctedPercent = nullptr;
         if (corrected != 0.0) correctedPercent = Number(100.0 * uncert / std::fabs(corrected));
         nuclides.push_back({
-            {"name", name},
+            {"name", Utf8(name)},  // a cascade summing nuclide carries the 0xE4 mark
             {"flag", FlagText(r.flag)},
             {"confidence", Number(r.confidence)},
             {"halfLifeMinutes",
@@ -293,7 +299,7 @@ json LimitsSection(const Workspace& ws) {
     const std::string specific = SpecificUnits(ws);
     for (const NuclideLimit& l : ws.quant.limits) {
         limits.push_back({
-            {"name", Trimmed(PaddedName(l.name).substr(0, 7))},
+            {"name", Utf8(Trimmed(PaddedName(l.name).substr(0, 7)))},
             {"computed", l.computed},
             {"note", TextOrNull(l.note)},
             {"lineCount", l.lineCount},

@@ -217,6 +217,23 @@ TEST(JsonResults, AnalysisWrittenAndReadBack) {
         EXPECT_EQ(text.find(word), std::string::npos) << word;
 }
 
+// A peak explained by a cascade summing nuclide: the analysis merged it into
+// the library, which is the file's again when the results are written, so
+// its name comes from the reported list (its 0xE4 mark as UTF-8).
+TEST(JsonResults, PeaksOfCascadeSummingNuclidesKeepTheirName) {
+    JsonFixture f;
+    ReportedNuclide sum;
+    sum.identified = 2;
+    sum.libraryIndex = 7;  // past the end of the restored library
+    sum.name = "Co-60\xE4  ";
+    sum.cascadeSumming = true;
+    f.ws.quant.reported.push_back(sum);
+    f.ws.quant.peakAttribution[2] = 7;
+    const json doc = f.Written();
+    EXPECT_EQ(doc["peaks"][1]["nuclide"], "Co-60\xC3\xA4");
+    EXPECT_EQ(doc["nuclides"][1]["name"], "Co-60\xC3\xA4");
+}
+
 TEST(JsonResults, MissingFilesAndNoAnalysisGiveNulls) {
     JsonFixture f;
     std::filesystem::remove(f.dir / "Det_01.cal");
