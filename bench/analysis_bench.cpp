@@ -28,7 +28,7 @@
 #include <string>
 
 #include "bench_scene.h"
-#include "peaks/peak_list.h"
+#include "workspace/peak_list.h"
 
 namespace corvalites::bench {
 namespace {

@@ -9,17 +9,18 @@
 #include "nuclides/identification.h"
 #include "nuclides/interference_solving.h"
 #include "nuclides/limits_of_detection.h"
-#include "nuclides/quantitative_analysis.h"
+#include "analysis/quantitative_analysis.h"
 #include "nuclides/set_reporting.h"
 #include "peaks/fitting_driver.h"
+#include "reports/peak_fit_report.h"
 #include "peaks/peak_search.h"
 #include "platform/file_io.h"
-#include "reports/activity_report.h"
+#include "nuclides/activity_report.h"
 #include "reports/main_report.h"
 #include "reports/unidentified_peaks.h"
 #include "shell/automated_run.h"
 #include "shell/command_line.h"
-#include "shell/parameters/defaults_file.h"
+#include "shell/parameters/defaults_load.h"
 #include "simulate/job_file.h"
 #include "simulate/line_catalogue.h"
 #include "simulate/simulation_output.h"
@@ -187,7 +188,8 @@ int Scene::Search() {
 }
 
 int Scene::Fit() {
-    return FitAllPeaks(ws);
+    PeakFitReport report;
+    return FitAllPeaks(ws, report);
 }
 
 int Scene::QuantitativeAnalysis() {

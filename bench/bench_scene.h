@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "nuclides/analysis_results.h"
+#include "workspace/analysis_results.h"
 #include "platform/message_prompt.h"
 #include "platform/status_line.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "simulate/simulation_job.h"
 
 namespace corvalites::bench {

@@ -13,7 +13,8 @@
 
 #include "bare_workspace.h"
 #include "peaks/fitting_driver.h"
-#include "peaks/peak_list.h"
+#include "reports/peak_fit_report.h"
+#include "workspace/peak_list.h"
 #include "peaks/peak_search.h"
 
 namespace corvalites {
@@ -40,7 +41,8 @@ void SearchAndFit(benchmark::State& state, Bench& b) {
     int fitted = 0;
     for (auto _ : state) {
         PeakSearch(b.ws);
-        benchmark::DoNotOptimize(FitAllPeaks(b.ws));
+        PeakFitReport report;
+        benchmark::DoNotOptimize(FitAllPeaks(b.ws, report));
         fitted = 0;
         for (int k = 1; k <= b.ws.peaks.count; ++k) fitted += b.ws.peaks[k].fitted != 0;
     }
@@ -58,7 +60,8 @@ void FitOnly(benchmark::State& state, Bench& b) {
         b.ws.peaks = searched;
         b.ws.region = region;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(FitAllPeaks(b.ws));
+        PeakFitReport report;
+        benchmark::DoNotOptimize(FitAllPeaks(b.ws, report));
     }
     state.counters["peaks"] = b.ws.peaks.count;
 }

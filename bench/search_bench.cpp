@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bare_workspace.h"
-#include "peaks/peak_list.h"
+#include "workspace/peak_list.h"
 #include "peaks/peak_search.h"
 #include "peaks/peak_search_stages.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/message_prompt.h"
 #include "platform/status_line.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "spectrum/spectrum_readers.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "platform/drive_type.h"
 #include "platform/file_io.h"
-#include "shell/parameters/stored_paths.h"
-#include "shell/workspace.h"
+#include "platform/stored_paths.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace fs = std::filesystem;

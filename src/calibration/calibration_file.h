@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "calibration/detector_calibration.h"
+#include "workspace/detector_calibration.h"
 
 namespace corvalites {
 

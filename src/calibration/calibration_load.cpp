@@ -5,11 +5,11 @@
 #include <string>
 
 #include "calibration/calibration_file.h"
-#include "peaks/background_file.h"
+#include "workspace/background_file.h"
 #include "platform/byte_cursor.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_io.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
 
 namespace corvalites {

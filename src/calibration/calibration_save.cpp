@@ -8,7 +8,7 @@
 #include "calibration/calibration_file.h"
 #include "platform/byte_cursor.h"
 #include "platform/file_io.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 
 #include "calibration/efficiency.h"
 #include "calibration/peak_shape.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "peaks/invert_matrix.h"
+#include "numeric/invert_matrix.h"
 
 namespace corvalites {
 namespace {

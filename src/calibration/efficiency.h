@@ -4,9 +4,9 @@
 // linear-energy form) or from measured efficiency points, with its relative
 // uncertainty. Efficiencies and uncertainties are fractions.
 
-#include "calibration/detector_calibration.h"
+#include "workspace/detector_calibration.h"
 #include "calibration/evaluation_context.h"
-#include "spectrum/spectrum_record.h"
+#include "workspace/spectrum_record.h"
 
 namespace corvalites {
 

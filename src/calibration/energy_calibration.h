@@ -4,17 +4,9 @@
 
 #include <optional>
 
-#include "calibration/detector_calibration.h"
+#include "workspace/detector_calibration.h"
 
 namespace corvalites {
-
-// The pulser gain correction: a channel c of the current spectrum stands for
-// channel c x P / m of the calibration.
-struct PulserGain {
-    float calibratedCentre = 0.0f;  // P: pulser peak centre when the detector was calibrated
-    float measuredCentre = 0.0f;    // m: its centre in the current spectrum; 0 = not measured
-    bool applies() const { return measuredCentre > 0.0f && calibratedCentre > 0.0f; }
-};
 
 // Energy (keV) of a channel: the channel itself without an energy calibration.
 float ChannelToEnergy(const DetectorCalibration& cal, float channel,

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "calibration/energy_calibration.h"
-#include "spectrum/spectrum_record.h"
+#include "workspace/spectrum_record.h"
 
 namespace corvalites {
 

@@ -3,7 +3,7 @@
 // width, the low- and high-energy tailing and the width modification factor at
 // a channel. Widths are standard deviations in channels.
 
-#include "calibration/detector_calibration.h"
+#include "workspace/detector_calibration.h"
 #include "calibration/evaluation_context.h"
 
 namespace corvalites {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "peaks/invert_matrix.h"
+#include "numeric/invert_matrix.h"
 
 namespace corvalites {
 

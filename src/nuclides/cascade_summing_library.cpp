@@ -10,9 +10,9 @@
 
 #include "calibration/current_calibration.h"
 #include "nuclides/listing_parsing.h"
-#include "nuclides/nuclide_library.h"
+#include "workspace/nuclide_library.h"
 #include "platform/file_io.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

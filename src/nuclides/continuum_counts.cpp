@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "calibration/current_calibration.h"
-#include "nuclides/energy_tolerance.h"
+#include "calibration/energy_tolerance.h"
 #include "nuclides/limits_of_detection.h"
-#include "peaks/fit_region.h"
+#include "workspace/fit_region.h"
 #include "peaks/region_model.h"
-#include "reports/report_format.h"
-#include "shell/workspace.h"
+#include "numeric/report_format.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "nuclides/nuclide_library.h"
+#include "workspace/nuclide_library.h"
 
 namespace corvalites {
 

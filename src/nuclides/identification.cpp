@@ -10,9 +10,9 @@
 #include "calibration/current_calibration.h"
 #include "nuclides/half_life.h"
 #include "nuclides/identification_steps.h"
-#include "nuclides/library_reader.h"
-#include "reports/report_format.h"
-#include "shell/workspace.h"
+#include "workspace/library_reader.h"
+#include "numeric/report_format.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 

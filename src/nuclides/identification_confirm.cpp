@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "nuclides/identification_steps.h"
-#include "reports/report_format.h"
-#include "shell/workspace.h"
+#include "numeric/report_format.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "nuclides/energy_tolerance.h"
+#include "calibration/energy_tolerance.h"
 #include "nuclides/identification_steps.h"
-#include "reports/report_format.h"
-#include "shell/workspace.h"
+#include "numeric/report_format.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "nuclides/identification.h"
-#include "nuclides/nuclide_library.h"
+#include "workspace/nuclide_library.h"
 
 namespace corvalites {
 

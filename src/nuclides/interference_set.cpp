@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

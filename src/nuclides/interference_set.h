@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "nuclides/analysis_results.h"
+#include "workspace/analysis_results.h"
 
 namespace corvalites {
 

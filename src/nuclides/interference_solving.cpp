@@ -5,8 +5,8 @@
 
 #include "nuclides/interference_set.h"
 #include "nuclides/set_reporting.h"
-#include "reports/activity_report.h"
-#include "shell/workspace.h"
+#include "nuclides/activity_report.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

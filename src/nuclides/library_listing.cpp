@@ -8,8 +8,8 @@
 
 #include "nuclides/half_life.h"
 #include "platform/file_io.h"
-#include "reports/report_format.h"
-#include "shell/workspace.h"
+#include "numeric/report_format.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "nuclides/nuclide_library.h"
-#include "spectrum/date_time.h"
+#include "workspace/nuclide_library.h"
+#include "workspace/date_time.h"
 
 namespace corvalites {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "nuclides/library_reader.h"
-#include "shell/workspace.h"
+#include "workspace/library_reader.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "nuclides/library_codec.h"
-#include "nuclides/library_files.h"
+#include "workspace/library_codec.h"
+#include "workspace/library_files.h"
 #include "platform/file_io.h"
-#include "shell/parameters/plain_names.h"
-#include "shell/workspace.h"
+#include "platform/plain_names.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/parameters/analysis_parameters.h"
+#include "workspace/analysis_parameters.h"
 
 namespace corvalites {
 

@@ -1,7 +1,7 @@
 #include "nuclides/listing_import.h"
 
 #include "platform/file_io.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 

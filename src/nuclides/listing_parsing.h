@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "nuclides/nuclide_library.h"
+#include "numeric/text_numbers.h"
+#include "workspace/nuclide_library.h"
 
 namespace corvalites {
 
@@ -27,23 +28,6 @@ struct ImportedNuclide {
     char unit = '\0';
     std::vector<StagedLine> lines;  // in listing order
 };
-
-// Lines of a text read as bytes; CR, LF and CR LF all end a line.
-std::vector<std::string> SplitTextLines(std::string_view text);
-
-// Blank- or tab-separated words.
-std::vector<std::string> Tokens(std::string_view line);
-
-// The number that starts at `at` (blanks skipped first); *end is set past it.
-// Only finite numbers count.
-std::optional<double> NumberAt(std::string_view text, std::size_t at, std::size_t* end = nullptr);
-
-// The first number anywhere in the text (a digit, or '.' before a digit,
-// starts it).
-std::optional<double> FirstNumber(std::string_view text, std::size_t* end = nullptr);
-
-// "%f %f": two numbers at the start of the line, blanks between.
-bool ReadTwoNumbers(std::string_view line, double& first, double& second);
 
 // A name of up to 8 characters taken from `at`, ending at the first blank.
 std::string NameFrom(std::string_view line, std::size_t at);

@@ -6,8 +6,8 @@
 #include "calibration/current_calibration.h"
 #include "platform/byte_cursor.h"
 #include "platform/file_io.h"
-#include "reports/report_format.h"
-#include "shell/workspace.h"
+#include "numeric/report_format.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

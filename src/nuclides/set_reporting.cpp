@@ -6,12 +6,12 @@
 
 #include "calibration/current_calibration.h"
 #include "nuclides/decay_correction.h"
-#include "nuclides/energy_tolerance.h"
+#include "calibration/energy_tolerance.h"
 #include "nuclides/half_life.h"
 #include "nuclides/limits_of_detection.h"
 #include "nuclides/quan_matrix.h"
-#include "reports/activity_report.h"
-#include "shell/workspace.h"
+#include "nuclides/activity_report.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

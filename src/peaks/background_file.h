@@ -1,24 +1,18 @@
 #pragma once
-// Background data files (".bkg"): the peaks of an analysed background
-// spectrum with their count rates, kept in the background directory, and
-// their subtraction from the peaks of a sample.
+// Background data files (".bkg"): saving the peaks of an analysed background
+// spectrum, choosing a file, and the subtraction from the peaks of a sample.
+// Reading them is workspace/background_file.h.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "workspace/background_file.h"
+
 namespace corvalites {
 
 struct Workspace;
-
-// A background data file is the 16-bit marker 255 and the 2480-byte record.
-inline constexpr std::size_t kBackgroundFileSize = 2482;
-inline constexpr std::size_t kMaxBackgroundName = 12;  // including ".bkg"
-
-// The background directory of the parameters, or nullopt when its stored text
-// names a drive this machine does not map.
-std::optional<std::filesystem::path> BackgroundDirectory(const Workspace& ws);
 
 // Writes the fitted peaks of the current spectrum (area above 0, uncertainty
 // below 100 %, at most 200) as a background record into the background
@@ -26,24 +20,6 @@ std::optional<std::filesystem::path> BackgroundDirectory(const Workspace& ws);
 // On success subtraction is switched on and the file is loaded back. Returns
 // 1 or 0; on failure the subtraction settings are left as they were.
 int SaveBackgroundFile(Workspace& ws);
-
-// Reads the named background file of the background directory into the
-// spectrum's background record. The peak count is 0 after any failure, so no
-// subtraction happens. Returns 1 or 0.
-int LoadBackgroundFile(Workspace& ws, const std::string& name);
-
-// The background a spectrum with its own calibration uses: the file named by
-// the calibration record, else the parameters' default file. A loaded file's
-// name becomes the default; after a failure the previous name stays.
-int LoadDefaultBackground(Workspace& ws);
-
-// With subtraction on, after a geometry's calibration was loaded: the
-// geometry's default background file is loaded, else (or when it fails) the
-// parameters' default. When the geometry names none and the parameters'
-// default cannot be loaded, subtraction is switched off. The parameters'
-// default name is left as it is, so that a geometry without its own file
-// never inherits another geometry's. Returns 1 when a file was loaded.
-int LoadGeometryBackground(Workspace& ws);
 
 // --- Choosing a background file -------------------------------------------
 
@@ -62,10 +38,6 @@ inline constexpr std::size_t kMaxListedBackgroundFiles = 500;
 // out.
 std::vector<BackgroundFileRow> ListBackgroundFiles(const std::filesystem::path& dir,
                                                    bool* more = nullptr);
-
-// The name the listing starts with: the current geometry's default background
-// file when its calibration names one, else the current background file name.
-std::string InitialBackgroundName(const Workspace& ws);
 
 // The status line while the listing is shown.
 std::string BackgroundSelectionStatus(bool haveName);

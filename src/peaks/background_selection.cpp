@@ -5,12 +5,12 @@
 #include <system_error>
 
 #include "peaks/background_file.h"
-#include "peaks/background_record.h"
+#include "workspace/background_record.h"
 #include "platform/byte_cursor.h"
 #include "platform/file_io.h"
-#include "shell/parameters/plain_names.h"
-#include "shell/parameters/stored_paths.h"
-#include "shell/workspace.h"
+#include "platform/plain_names.h"
+#include "platform/stored_paths.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "calibration/current_calibration.h"
-#include "nuclides/energy_tolerance.h"
+#include "calibration/energy_tolerance.h"
 #include "peaks/background_file.h"
 #include "peaks/gammas_per_second.h"
-#include "reports/report_format.h"
-#include "shell/workspace.h"
+#include "numeric/report_format.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

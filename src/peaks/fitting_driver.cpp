@@ -16,8 +16,10 @@
 #include "peaks/region_areas.h"
 #include "peaks/region_fit.h"
 #include "peaks/region_setup.h"
-#include "reports/peak_fit_report.h"
-#include "shell/workspace.h"
+#include "peaks/fit_observer.h"
+#include "peaks/region_completion.h"
+#include "workspace/workspace.h"
+#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {
@@ -242,10 +244,10 @@ int FinishRegion(Workspace& ws, FitSession& session, int result) {
     session.agreedChannel = 0;
     for (int k = 1; k <= ws.peaks.count; ++k)
         if (ws.peaks[k].fitted == 0) return result;
-    if (ws.peaks.count > 0 && ws.peaks.currentPeak > 0) ReportRegion(ws);
+    if (ws.peaks.count > 0 && ws.peaks.currentPeak > 0) CompleteRegion(ws, session.Observer());
     ws.status.Show("All Peaks have been fitted");
-    if (ws.fitReport.open) FinishPeakFitReport(ws);
-    ws.fitReport.quantitativeCommandsEnabled = true;
+    if (ws.fitProgress.open) CloseFit(ws, session.Observer());
+    ws.fitProgress.quantitativeCommandsEnabled = true;
     return result;
 }
 
@@ -265,15 +267,15 @@ void PauseAfterRegion(Workspace& ws) {
 int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
     FitRegion& r = ws.region;
     if (r.previousCount > 0 && r.firstPeak != r.previousFirst) {
-        ReportRegion(ws);
-        r.previousCount = 0;  // written once, even when the next region fails
+        CompleteRegion(ws, session.Observer());
+        r.previousCount = 0;  // completed once, even when the next region fails
     }
     ws.stop.Clear();
     r.peakAdded = r.peakRemoved = false;
     session.addedPeak = 0;
     if (r.firstPeak <= 0) r.firstPeak = 1;
     if (r.firstPeak > ws.peaks.count) return 1;
-    if (!ws.fitReport.open) OpenPeakFitReport(ws);
+    if (!ws.fitProgress.open) OpenFit(ws, session.Observer());
 
     r.forced = false;
     for (int round = 0;; ++round) {
@@ -287,7 +289,7 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
         options.newPeakPending = r.peakAdded;
         const RegionSetupResult setup = SetUpRegion(ws, options);
         // Peaks dropped at the LLD step are noted in the report.
-        AppendPeakFitReportLines(ws, setup.report);
+        if (!setup.report.empty()) session.Observer().RegionNotes(ws, setup.report);
         if (setup.ok == 0) {
             ws.prompt.Tell(setup.message.empty() ? "The region could not be set up"
                                                  : setup.message);
@@ -338,15 +340,16 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
     return FinishRegion(ws, session, 1);
 }
 
-int FitAllPeaks(Workspace& ws) {
+int FitAllPeaks(Workspace& ws, FitObserver& observer) {
     FitRegion& r = ws.region;
     r.peaksFitted = false;
     r.peakLimitsSet = false;
     r.continuumFixed = false;
     r.previousFirst = r.previousCount = 0;
     ws.stop.Clear();
-    ws.fitReport.regionReported = false;
+    ws.fitProgress.regionReported = false;
     FitSession session;
+    session.observer = &observer;
     // First peaks of regions that could not be set up or fitted: skipped
     // (left unfitted) so that the same failing region is not offered again.
     std::vector<float> skipped;
@@ -355,7 +358,7 @@ int FitAllPeaks(Workspace& ws) {
     };
     for (int guard = 0; guard <= 4 * kPeakListRoom && !ws.stop.Requested(); ++guard) {
         if (ws.peaks.count == 0) {
-            OpenPeakFitReport(ws);
+            OpenFit(ws, observer);
             break;
         }
         int k = 1;
@@ -374,10 +377,10 @@ int FitAllPeaks(Workspace& ws) {
     int unfitted = 0;
     for (int k = 1; k <= ws.peaks.count; ++k) unfitted += ws.peaks[k].fitted == 0 ? 1 : 0;
     const bool stopped = ws.stop.Requested();
-    if (!stopped && unfitted > 0 && ws.fitReport.open) {
-        // Only skipped peaks are left: close the report over the regions fitted.
-        if (r.previousCount > 0) ReportRegion(ws);
-        FinishPeakFitReport(ws);
+    if (!stopped && unfitted > 0 && ws.fitProgress.open) {
+        // Only skipped peaks are left: close the fit over the regions fitted.
+        if (r.previousCount > 0) CompleteRegion(ws, observer);
+        CloseFit(ws, observer);
     }
     r.peaksFitted = unfitted == 0;
     ws.status.Show(unfitted > 0 && !stopped

@@ -2,7 +2,9 @@
 // The fitting driver: walks the peak list region by region, fits each
 // region and changes the list where the fit asks for it (a peak added where
 // the residuals show one, a peak removed when its result is not credible),
-// then writes the peak fitting report.
+// telling an observer (the peak fitting report, a plot) about each region.
+
+#include "peaks/fit_observer.h"
 
 namespace corvalites {
 
@@ -15,18 +17,24 @@ struct FitSession {
     int cursorChannel = 0;
     int agreedChannel = 0;
     int addedPeak = 0;  // the peak added last in this region, 0 when none
+    FitObserver* observer = nullptr;  // none: nobody is told
+
+    FitObserver& Observer() {
+        static FitObserver nobody;
+        return observer ? *observer : nobody;
+    }
 };
 
 // Fits every peak not yet fitted, region by region. A region that cannot be
 // set up or fitted has its message shown and its first peak skipped (left
-// unfitted, never offered again in this fit); the report is finished over
-// the regions fitted. Returns 1 when the fit ran to its end (the region's
+// unfitted, never offered again in this fit); the fit is closed over the
+// regions fitted. Returns 1 when the fit ran to its end (the region's
 // peaksFitted tells whether every peak was fitted), 0 when it was stopped.
 // With Pause after Fitting each Peak region and the display on, each region
 // stays on view for the Fitting Delay (the stop flag ends the wait). The
 // residual search follows ws.lookForNewPeaks, the working switch a high dead
 // time turns off.
-int FitAllPeaks(Workspace& ws);
+int FitAllPeaks(Workspace& ws, FitObserver& observer);
 
 // Fits the region that starts at ws.region.firstPeak, adding and removing
 // peaks as the fit shows, and marks its peaks fitted. Returns 1 when the

@@ -11,7 +11,8 @@
 #include "peaks/fitting_driver.h"
 #include "peaks/peak_search_filter.h"
 #include "peaks/region_areas.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
+#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

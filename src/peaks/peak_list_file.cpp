@@ -6,8 +6,9 @@
 
 #include "platform/byte_cursor.h"
 #include "platform/file_io.h"
-#include "shell/parameters/plain_names.h"
-#include "shell/workspace.h"
+#include "platform/plain_names.h"
+#include "workspace/workspace.h"
+#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

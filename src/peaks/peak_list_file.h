@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "peaks/peak_list.h"
+#include "workspace/peak_list.h"
 
 namespace corvalites {
 

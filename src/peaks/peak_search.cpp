@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <span>
 
-#include "peaks/peak_list.h"
+#include "workspace/peak_list.h"
 #include "peaks/peak_search_stages.h"
 #include "platform/file_io.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
+#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

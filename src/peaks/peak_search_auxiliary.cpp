@@ -8,13 +8,14 @@
 #include <string>
 
 #include "calibration/current_calibration.h"
-#include "nuclides/listing_parsing.h"
-#include "peaks/peak_list.h"
+#include "numeric/text_numbers.h"
+#include "workspace/peak_list.h"
 #include "peaks/peak_search.h"
 #include "peaks/peak_search_stages.h"
 #include "platform/file_io.h"
-#include "shell/parameters/plain_names.h"
-#include "shell/workspace.h"
+#include "platform/plain_names.h"
+#include "workspace/workspace.h"
+#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

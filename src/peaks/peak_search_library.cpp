@@ -7,12 +7,13 @@
 #include <span>
 
 #include "calibration/current_calibration.h"
-#include "nuclides/library_reader.h"
-#include "peaks/peak_list.h"
+#include "workspace/library_reader.h"
+#include "workspace/peak_list.h"
 #include "peaks/peak_search.h"
 #include "peaks/peak_search_stages.h"
 #include "peaks/region_model.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
+#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

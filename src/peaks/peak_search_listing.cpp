@@ -5,9 +5,9 @@
 #include <string>
 
 #include "calibration/current_calibration.h"
-#include "peaks/peak_list.h"
+#include "workspace/peak_list.h"
 #include "peaks/peak_search_stages.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 

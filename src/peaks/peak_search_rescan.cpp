@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "calibration/current_calibration.h"
-#include "peaks/peak_list.h"
+#include "workspace/peak_list.h"
 #include "peaks/peak_search_stages.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
+#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

@@ -1,6 +1,6 @@
 #include "peaks/pulser_correction.h"
 
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "calibration/current_calibration.h"
-#include "peaks/peak_list.h"
+#include "workspace/peak_list.h"
 #include "peaks/region_model.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

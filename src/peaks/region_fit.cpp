@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "calibration/current_calibration.h"
-#include "nuclides/energy_tolerance.h"
-#include "peaks/peak_list.h"
+#include "calibration/energy_tolerance.h"
+#include "workspace/peak_list.h"
 #include "peaks/region_areas.h"
 #include "peaks/region_model.h"
 #include "peaks/region_setup.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "calibration/current_calibration.h"
-#include "peaks/peak_list.h"
+#include "workspace/peak_list.h"
 #include "peaks/region_fit.h"
 #include "peaks/region_model.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "calibration/current_calibration.h"
-#include "peaks/invert_matrix.h"
-#include "peaks/peak_list.h"
+#include "numeric/invert_matrix.h"
+#include "workspace/peak_list.h"
 #include "peaks/region_setup.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "calibration/current_calibration.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -5,10 +5,11 @@
 #include <cstdio>
 
 #include "calibration/current_calibration.h"
-#include "nuclides/energy_tolerance.h"
-#include "peaks/peak_list.h"
+#include "calibration/energy_tolerance.h"
+#include "workspace/peak_list.h"
 #include "peaks/pulser_correction.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
+#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/file_io.h"
 #include "reports/template_engine.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 

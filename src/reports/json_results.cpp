@@ -10,11 +10,11 @@
 
 #include "calibration/calibration_file.h"
 #include "calibration/current_calibration.h"
-#include "nuclides/library_files.h"
+#include "workspace/library_files.h"
 #include "platform/file_hash.h"
 #include "platform/file_io.h"
 #include "reports/unidentified_peaks.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 #ifndef CORVALITES_VERSION
 #define CORVALITES_VERSION "unknown"

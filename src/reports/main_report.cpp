@@ -9,8 +9,8 @@
 #include "platform/file_io.h"
 #include "reports/template_engine.h"
 #include "reports/template_sections.h"
-#include "shell/parameters/plain_names.h"
-#include "shell/workspace.h"
+#include "platform/plain_names.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "calibration/current_calibration.h"
-#include "nuclides/energy_tolerance.h"
+#include "calibration/energy_tolerance.h"
 #include "reports/template_keywords_sample.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "calibration/current_calibration.h"
 #include "reports/peak_fit_report.h"
-#include "reports/report_format.h"
-#include "shell/workspace.h"
+#include "numeric/report_format.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 

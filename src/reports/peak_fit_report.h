@@ -1,12 +1,13 @@
 #pragma once
 // "Peak Fit Report.txt": the plain-text record of a peak fit, one line per
-// fitted peak, written region by region while the fitting driver works and
-// closed with a legend, the saved peak list and "Peak Database.csv". The
-// per-peak values the lines show (FWHM, goodness of fit, net area, gammas
-// per second) are stored in the peak list here. The state lives in
-// ws.fitReport.
+// fitted peak, written region by region as the fitting driver tells it (the
+// report is the driver's observer) and closed with a legend, the saved peak
+// list ("Peak data.bin") and "Peak Database.csv".
 
+#include <span>
 #include <string>
+
+#include "peaks/fit_observer.h"
 
 namespace corvalites {
 
@@ -16,34 +17,34 @@ inline constexpr const char* kPeakFitReportName = "Peak Fit Report.txt";
 inline constexpr const char* kPeakFitTemplateName = "Peak Fit Report.tpl";
 inline constexpr const char* kPeakDatabaseName = "Peak Database.csv";
 
-// Opens the report before the first region. At the start of a fit (no region
-// reported yet) the report is created afresh with the title line, or the
-// template copied in its place, then the column heads; an empty peak list
-// gets " No Significant Peaks were found" and the report is finished at
-// once. After a region was reported the existing report is reopened for
-// appending. A report that cannot be written or read back stays open with
-// writeFailed set: the regions are still measured, their lines are lost.
-// Clears the width-limit legend flag.
-void OpenPeakFitReport(Workspace& ws);
+class PeakFitReport : public FitObserver {
+  public:
+    // A fresh fit creates the report afresh with the title line, or the
+    // template copied in its place, then the column heads; an empty peak list
+    // gets " No Significant Peaks were found". A continued fit appends to the
+    // existing report. A report that cannot be written or read back keeps
+    // writeFailed set: the regions are still measured, their lines are lost.
+    void FitOpened(Workspace& ws, bool fresh) override;
+    // Lines of the region set-up (peaks dropped at the LLD step).
+    void RegionNotes(Workspace& ws, const std::string& lines) override;
+    // One line per peak, its background subtraction, and with the detailed
+    // report the region's limits and the library's nuclides near the peak.
+    void RegionCompleted(Workspace& ws, std::span<const CompletedPeak> peaks) override;
+    // The legend, then "Peak data.bin" and "Peak Database.csv" (asking while
+    // another program holds it).
+    void FitClosed(Workspace& ws) override;
 
-// Writes the lines of the previous region (ws.region.previousFirst and
-// previousCount), stores each peak's FWHM, net area and uncertainty,
-// goodness of fit and gammas per second, and subtracts background peaks.
-// Does nothing while the report is closed (a finished fit).
-void ReportRegion(Workspace& ws);
+    bool writeFailed() const { return writeFailed_; }
+    // What the file holds from this report.
+    const std::string& text() const { return text_; }
 
-// Adds lines of the fitting driver (peaks dropped at the LLD step) to the open
-// report; nothing when it is closed.
-void AppendPeakFitReportLines(Workspace& ws, const std::string& lines);
+  private:
+    void Start(Workspace& ws);
+    void Write(Workspace& ws, const std::string& lines);
 
-// The legend, then closes the report, saves "Peak data.bin" and writes
-// "Peak Database.csv" (asking while another program holds it).
-void FinishPeakFitReport(Workspace& ws);
-
-// The fitted continuum of the current region summed over the channels
-// trunc(centroid - 2 sigma) to trunc(centroid + 2 sigma): the "2 Sigma
-// Background" column.
-double TwoSigmaBackground(const Workspace& ws, double centroid, double sigma);
+    bool writeFailed_ = false;
+    std::string text_;
+};
 
 // "Peak Database.csv" as it would be written now.
 std::string PeakDatabaseText(const Workspace& ws);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "reports/report_format.h"
+#include "numeric/report_format.h"
 
 namespace corvalites {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "nuclides/decay_correction.h"
 #include "nuclides/limits_of_detection.h"
-#include "reports/report_format.h"
-#include "shell/workspace.h"
+#include "numeric/report_format.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "nuclides/limits_of_detection.h"
-#include "reports/report_format.h"
+#include "numeric/report_format.h"
 #include "reports/template_format.h"
 #include "reports/template_keywords_sample.h"
 #include "reports/template_sections.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -10,12 +10,12 @@
 
 #include "calibration/current_calibration.h"
 #include "nuclides/decay_correction.h"
-#include "nuclides/library_reader.h"
+#include "workspace/library_reader.h"
 #include "nuclides/limits_of_detection.h"
-#include "reports/report_format.h"
+#include "numeric/report_format.h"
 #include "reports/template_format.h"
 #include "reports/template_sections.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

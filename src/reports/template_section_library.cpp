@@ -2,11 +2,11 @@
 // search library (or of the limit-of-detection library when limits are
 // calculated) with the results of those that were reported.
 
-#include "nuclides/library_reader.h"
-#include "reports/report_format.h"
+#include "workspace/library_reader.h"
+#include "numeric/report_format.h"
 #include "reports/template_format.h"
 #include "reports/template_sections.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "reports/template_engine.h"
-#include "spectrum/date_time.h"
+#include "workspace/date_time.h"
 
 namespace corvalites {
 

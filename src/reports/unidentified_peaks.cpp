@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "calibration/current_calibration.h"
-#include "nuclides/energy_tolerance.h"
-#include "reports/report_format.h"
-#include "shell/workspace.h"
+#include "calibration/energy_tolerance.h"
+#include "numeric/report_format.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 

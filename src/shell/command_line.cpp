@@ -5,11 +5,11 @@
 #include "nuclides/library_load.h"
 #include "platform/file_io.h"
 #include "reports/json_results.h"
-#include "shell/parameters/defaults_file.h"
-#include "shell/parameters/plain_names.h"
+#include "shell/parameters/defaults_load.h"
+#include "platform/plain_names.h"
 #include "shell/spectrum_format.h"
 #include "shell/spectrum_open.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

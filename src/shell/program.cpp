@@ -14,9 +14,9 @@
 #include "platform/instance_marker.h"
 #include "shell/automated_run.h"
 #include "shell/command_line.h"
-#include "shell/parameters/defaults_file.h"
+#include "shell/parameters/defaults_load.h"
 #include "shell/run_summary.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace fs = std::filesystem;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "reports/report_format.h"
-#include "shell/workspace.h"
+#include "numeric/report_format.h"
+#include "workspace/workspace.h"
 #include "spectrum/spectrum_readers.h"
 
 namespace corvalites {

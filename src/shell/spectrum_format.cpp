@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "platform/file_io.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

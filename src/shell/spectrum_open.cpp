@@ -7,13 +7,14 @@
 #include "calibration/calibration_file.h"
 #include "nuclides/library_load.h"
 #include "peaks/background_file.h"
-#include "peaks/peak_list.h"
+#include "workspace/peak_list.h"
 #include "peaks/peak_list_file.h"
 #include "platform/file_io.h"
-#include "shell/parameters/defaults_file.h"
-#include "shell/parameters/plain_names.h"
-#include "shell/workspace.h"
+#include "shell/parameters/defaults_load.h"
+#include "platform/plain_names.h"
+#include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
+#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

@@ -2,9 +2,9 @@
 #include <array>
 #include <numeric>
 
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
-#include "spectrum/spectrum_record.h"
+#include "workspace/spectrum_record.h"
 
 namespace corvalites {
 

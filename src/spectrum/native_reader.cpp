@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/byte_cursor.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
 
 namespace corvalites {

@@ -11,9 +11,9 @@
 
 #include "platform/byte_cursor.h"
 #include "platform/file_io.h"
-#include "shell/parameters/defaults_file.h"
-#include "shell/parameters/plain_names.h"
-#include "shell/workspace.h"
+#include "workspace/defaults_file.h"
+#include "platform/plain_names.h"
+#include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
 #include "spectrum/spectrum_readers.h"
 

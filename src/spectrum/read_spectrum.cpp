@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/file_io.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
 #include "spectrum/spectrum_readers.h"
 

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "calibration/calibration_file.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
 
 namespace corvalites {
@@ -283,31 +282,6 @@ std::string FormatSampleSize(float size) {
 
 std::string FormatWeightBox(const Workspace& ws, float value) {
     return ws.params.DensityCorr ? Printf("%5.3f", value) : std::string(" N/A");
-}
-
-GeometryBox LoadGeometryBox(const Workspace& ws) {
-    GeometryBox box;
-    const int detectorFile = ws.spectrum.info.DetectorFile;
-    if (detectorFile == 0) {
-        const bool calibrated =
-            HasEfficiencyCurve(ws.spectrum.calibration) || ws.spectrum.efficiencyPointsInUse;
-        box.shown = calibrated ? ws.spectrum.calibration.geometryDescription.str()
-                               : "No Efficiency Calibration";
-        return box;
-    }
-    box.enabled = true;
-    for (const CalibratedGeometry& g : CalibratedGeometries(ws, detectorFile))
-        box.choices.push_back({g.number, std::to_string(g.number) + " - " + g.description});
-    return box;
-}
-
-std::string ChooseGeometry(Workspace& ws, const SampleForm& form, int geometry) {
-    const SampleInfo& info = ws.spectrum.info;
-    if (info.DetectorFile == 0 || geometry < 1 || geometry == info.GeomNum) return {};
-    if (std::string message = ApplySampleForm(ws, form); !message.empty()) return message;
-    LoadDetectorCalibration(ws, info.DetectorFile, geometry, true);
-    ws.spectrum.modified = true;
-    return {};
 }
 
 CalibrationStamps CalibrationStampTexts(const SpectrumRecord& spectrum) {

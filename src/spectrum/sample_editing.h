@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "spectrum/date_time.h"
+#include "workspace/date_time.h"
 
 namespace corvalites {
 
@@ -93,29 +93,6 @@ struct CalibrationStamps {
     CalibrationStamp efficiency;
 };
 CalibrationStamps CalibrationStampTexts(const SpectrumRecord& spectrum);
-
-// The counting geometry box: the geometries calibrated in the calibration
-// file DetectorFile, each shown "%d - %s" with its number and description.
-// With DetectorFile 0 the box is disabled and shows the description of the
-// spectrum's own calibration, or "No Efficiency Calibration".
-struct GeometryChoice {
-    int number = 0;
-    std::string text;
-};
-struct GeometryBox {
-    bool enabled = false;
-    std::vector<GeometryChoice> choices;
-    std::string shown;  // the text of the disabled box
-};
-GeometryBox LoadGeometryBox(const Workspace& ws);
-
-// Choosing another geometry (or typing a number above 0 other than GeomNum):
-// the boxes are applied first, then the calibration of DetectorFile is loaded
-// for that geometry, which may set the sample size and units from it, and the
-// spectrum is marked modified. Returns the form's message when the boxes could
-// not be applied (nothing is loaded then); the dialogue is refreshed from the
-// record afterwards.
-std::string ChooseGeometry(Workspace& ws, const SampleForm& form, int geometry);
 
 // The leading number of a box text (0 when there is none), independent of the
 // user's locale.

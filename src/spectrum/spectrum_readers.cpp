@@ -4,7 +4,7 @@
 
 #include "spectrum/readers/readers.h"
 #include "spectrum/spectrum_file.h"
-#include "spectrum/spectrum_record.h"
+#include "workspace/spectrum_record.h"
 
 namespace corvalites {
 namespace {

@@ -10,9 +10,10 @@
 #include "calibration/current_calibration.h"
 #include "calibration_fixture.h"
 #include "examples/example_calibration.h"
-#include "shell/parameters/defaults_file.h"
+#include "shell/parameters/defaults_load.h"
 #include "shell/parameters/parameter_setup.h"
 #include "shell/spectrum_open.h"
+#include "calibration/geometry_choice.h"
 #include "spectrum/sample_editing.h"
 
 namespace corvalites {

@@ -1,4 +1,4 @@
-#include "peaks/invert_matrix.h"
+#include "numeric/invert_matrix.h"
 
 #include <gtest/gtest.h>
 

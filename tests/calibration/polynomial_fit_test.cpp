@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "calibration/calibration_points.h"
+#include "numeric/calibration_points.h"
 #include "platform/message_prompt.h"
 
 namespace corvalites {

@@ -11,8 +11,8 @@
 
 #include "library_fixture.h"
 #include "nuclides/interference_set.h"
-#include "nuclides/quantitative_analysis.h"
-#include "shell/workspace.h"
+#include "analysis/quantitative_analysis.h"
+#include "workspace/workspace.h"
 
 namespace corvalites::testing {
 

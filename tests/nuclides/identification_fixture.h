@@ -10,7 +10,7 @@
 
 #include "library_fixture.h"
 #include "nuclides/identification.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites::testing {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "identification_fixture.h"
-#include "nuclides/energy_tolerance.h"
+#include "calibration/energy_tolerance.h"
 
 namespace corvalites {
 namespace {

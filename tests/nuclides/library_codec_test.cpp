@@ -1,4 +1,4 @@
-#include "nuclides/library_codec.h"
+#include "workspace/library_codec.h"
 
 #include <gtest/gtest.h>
 

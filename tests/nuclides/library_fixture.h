@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "nuclides/library_codec.h"
-#include "nuclides/nuclide_library.h"
+#include "workspace/library_codec.h"
+#include "workspace/nuclide_library.h"
 #include "platform/byte_cursor.h"
 #include "support/shell_fixture.h"
 #include "support/temp_dir.h"

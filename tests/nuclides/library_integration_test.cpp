@@ -5,7 +5,7 @@
 
 #include "library_fixture.h"
 #include "shell/command_line.h"
-#include "shell/parameters/defaults_file.h"
+#include "shell/parameters/defaults_load.h"
 #include "shell/spectrum_open.h"
 #include "support/native_file_builder.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "library_fixture.h"
-#include "nuclides/library_files.h"
-#include "nuclides/library_reader.h"
+#include "workspace/library_files.h"
+#include "workspace/library_reader.h"
 
 namespace corvalites {
 namespace {

@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "library_fixture.h"
-#include "nuclides/library_files.h"
+#include "workspace/library_files.h"
 #include "nuclides/library_load.h"
 #include "platform/file_io.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "support/shell_fixture.h"
 
 namespace corvalites::testing {

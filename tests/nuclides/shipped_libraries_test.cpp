@@ -10,7 +10,7 @@
 #include "libraries/library_sources.h"
 #include "library_fixture.h"
 #include "nuclides/library_load.h"
-#include "nuclides/library_reader.h"
+#include "workspace/library_reader.h"
 #include "platform/file_io.h"
 #include "shell/parameters/shipped_defaults.h"
 

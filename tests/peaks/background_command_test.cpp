@@ -10,9 +10,9 @@
 
 #include "calibration/calibration_file.h"
 #include "driver_fixture.h"
-#include "peaks/background_command.h"
+#include "analysis/background_command.h"
 #include "peaks/background_file.h"
-#include "peaks/background_record.h"
+#include "workspace/background_record.h"
 #include "peaks/gammas_per_second.h"
 #include "support/temp_dir.h"
 

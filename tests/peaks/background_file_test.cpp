@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "peaks/background_file.h"
-#include "peaks/background_record.h"
+#include "workspace/background_record.h"
 #include "peaks/gammas_per_second.h"
 #include "platform/byte_cursor.h"
 #include "search_fixture.h"

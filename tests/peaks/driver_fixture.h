@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "peaks/fitting_driver.h"
+#include "peaks/peak_list_edit.h"
+#include "reports/peak_fit_report.h"
 #include "search_fixture.h"
 
 namespace corvalites::testing {
 
 struct DriverTest : FittingTest {
+    // The fits write their report as the automated analysis does.
+    PeakFitReport report;
+
     DriverTest() {
         AnalysisParameters& p = ws.params;
         p.AreaSigma = 2.0f;

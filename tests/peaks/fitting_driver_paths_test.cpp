@@ -37,7 +37,7 @@ TEST_F(DriverPathsTest, AnAddedPeakIsKeptOrTakenOutAsTheUserAnswers) {
         List({800.0});
         prompt.Queue(kAnswerYes);  // add
         prompt.Queue(c.keepAnswer);
-        EXPECT_EQ(FitAllPeaks(ws), c.result) << c.keepAnswer;
+        EXPECT_EQ(FitAllPeaks(ws, report), c.result) << c.keepAnswer;
         ASSERT_GE(prompt.prompts().size(), 2u);
         EXPECT_EQ(prompt.prompts()[0].caption, "There is high residual data in this region");
         const auto& keep = prompt.prompts()[1];
@@ -60,7 +60,7 @@ TEST_F(DriverPathsTest, AbortAtTheAddQuestionStopsTheFit) {
     Build(2048, 100.0, {{800.0, 40000.0}, {806.0, 8000.0}, {1500.0, 20000.0}});
     List({800.0, 1500.0});
     prompt.Queue(kAnswerCancel);
-    EXPECT_EQ(FitAllPeaks(ws), 0);
+    EXPECT_EQ(FitAllPeaks(ws, report), 0);
     EXPECT_EQ(ws.peaks.count, 2);
     EXPECT_EQ(ws.peaks[PeakNear(1500.0)].fitted, 0);  // never reached
     EXPECT_FALSE(ws.region.peaksFitted);
@@ -77,7 +77,7 @@ TEST_F(DriverPathsTest, APeakRemovedAsTheFitStopsLeavesTheNextRegionUnfitted) {
     List({792.0, 800.0, 1500.0});  // nothing at 792
     prompt.Queue(kAnswerYes);     // add the peak at 806
     prompt.Queue(kAnswerCancel);  // abort at the keep question
-    EXPECT_EQ(FitAllPeaks(ws), 0);
+    EXPECT_EQ(FitAllPeaks(ws, report), 0);
     ASSERT_EQ(PromptsSaying("Keep the Peak"), 1);
     ASSERT_EQ(PeakNear(792.0) > 0 && std::fabs(ws.peaks[PeakNear(792.0)].centroid - 792.0) < 3.0,
               false);  // the empty peak went
@@ -91,7 +91,7 @@ TEST_F(DriverPathsTest, TheResidualSearchFollowsTheWorkingSwitch) {
     ws.lookForNewPeaks = false;
     Build(2048, 100.0, {{800.0, 40000.0}, {806.0, 8000.0}});
     List({800.0});
-    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_EQ(FitAllPeaks(ws, report), 1);
     EXPECT_EQ(ws.peaks.count, 1);
 }
 
@@ -105,7 +105,7 @@ TEST_F(DriverPathsTest, APoorlyFittedMultipletWithAWideGapIsSplitIntoTwoRegions)
         Build(2048, 100.0, {{1000.0, 30000.0, sigma}, {1020.0, 30000.0, sigma}});
         AddNoise(3);
         List({1000.0, 1020.0});
-        EXPECT_EQ(FitAllPeaks(ws), 1);
+        EXPECT_EQ(FitAllPeaks(ws, report), 1);
         ASSERT_EQ(ws.peaks.count, 2);
         EXPECT_TRUE(AllFitted());
         const PeakRecord& a = ws.peaks[1];
@@ -128,7 +128,7 @@ TEST_F(DriverPathsTest, APeakRemovedFromASplitPartLeavesTheRestToBeGroupedAgain)
     Build(2048, 100.0, {{1020.0, 30000.0, 3.5}});  // nothing at 1000
     AddNoise(3);
     List({1000.0, 1020.0});
-    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_EQ(FitAllPeaks(ws, report), 1);
     EXPECT_EQ(PromptsSaying("There are no Peaks in the new Region"), 0);
     ASSERT_EQ(ws.peaks.count, 1);
     EXPECT_NEAR(ws.peaks[1].centroid, 1020.0, 0.5);
@@ -150,13 +150,13 @@ TEST_F(DriverPathsTest, ARegionThatCannotBeSetUpIsSkippedOnce) {
         ws.peaks[1].continuumCode = 2;
         ws.peaks[1].regionStart = c.start;
         ws.peaks[1].regionEnd = c.end;
-        EXPECT_EQ(FitAllPeaks(ws), 1) << c.message;
+        EXPECT_EQ(FitAllPeaks(ws, report), 1) << c.message;
         EXPECT_EQ(PromptsSaying(c.message), 1) << c.message;
         EXPECT_EQ(ws.peaks[1].fitted, 0);
         EXPECT_EQ(ws.peaks[2].fitted, 1);
         EXPECT_FALSE(ws.region.peaksFitted);
         EXPECT_TRUE(StatusSaw("1 Peaks could not be fitted"));
-        EXPECT_FALSE(ws.fitReport.open);  // finished over the region fitted
+        EXPECT_FALSE(ws.fitProgress.open);  // finished over the region fitted
         EXPECT_NE(ReportText(ws).find("1200"), std::string::npos);
     }
 }
@@ -164,7 +164,7 @@ TEST_F(DriverPathsTest, ARegionThatCannotBeSetUpIsSkippedOnce) {
 TEST_F(DriverPathsTest, APeakDroppedAtTheLldStepIsNotedInTheReport) {
     Build(2048, 100.0, {{15.0, 5000.0}, {600.0, 20000.0}});
     List({15.0, 600.0});
-    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_EQ(FitAllPeaks(ws, report), 1);
     ASSERT_EQ(ws.peaks.count, 1);
     EXPECT_NEAR(ws.peaks[1].centroid, 600.0, 0.5);
     EXPECT_NE(ReportText(ws).find("The Peak at Channel 15 was dropped, too near LLD Step\r\n\r\n"),
@@ -180,7 +180,7 @@ TEST_F(DriverPathsTest, PauseAfterEachRegionOnlyWithTheDisplayOn) {
         status.shown.clear();
         ws.displayFlag = display;
         List({600.0});
-        EXPECT_EQ(FitAllPeaks(ws), 1);
+        EXPECT_EQ(FitAllPeaks(ws, report), 1);
         EXPECT_EQ(StatusSaw("Pausing, Press the Esc key to continue..."), display);
     }
 }
@@ -202,7 +202,7 @@ TEST_F(DriverPathsTest, PeaksAtTheSpectrumEndsAndEmptyCountsGiveFiniteResults) {
     for (const Case& c : cases) {
         Build(2048, c.continuum, c.truth);
         List(c.listed);
-        FitAllPeaks(ws);
+        FitAllPeaks(ws, report);
         for (int k = 1; k <= ws.peaks.count; ++k) {
             const PeakRecord& p = ws.peaks[k];
             EXPECT_TRUE(std::isfinite(p.fittedArea)) << c.what << " peak " << k;

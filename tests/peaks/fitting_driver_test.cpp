@@ -24,7 +24,7 @@ TEST_F(FittingDriverTest, SeparatedPeaksAndADoubletAreFittedAndReported) {
     AddNoise(11);
     List({300.0, 701.0, 1100.0, 1107.0, 1600.0});
 
-    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_EQ(FitAllPeaks(ws, report), 1);
     ASSERT_EQ(ws.peaks.count, 5);
     EXPECT_TRUE(AllFitted());
     EXPECT_TRUE(ws.region.peaksFitted);
@@ -43,7 +43,7 @@ TEST_F(FittingDriverTest, SeparatedPeaksAndADoubletAreFittedAndReported) {
     EXPECT_EQ(ws.peaks[PeakNear(1100.0)].regionStart, ws.peaks[PeakNear(1106.5)].regionStart);
     EXPECT_TRUE(std::filesystem::exists(ws.workingDir / kPeakFitReportName));
     EXPECT_TRUE(std::filesystem::exists(ws.workingDir / kPeakDatabaseName));
-    EXPECT_FALSE(ws.fitReport.open);
+    EXPECT_FALSE(ws.fitProgress.open);
     EXPECT_TRUE(StatusSaw("All Peaks have been fitted"));
 }
 
@@ -54,7 +54,7 @@ TEST_F(FittingDriverTest, LibraryTrialPeaksKeepTheCalibratedWidth) {
         Build(2048, 100.0, {{1000.0, 20000.0, 2.4}});  // wider than the calibrated 2.0
         List({1000.0}, 10.0f);
         ws.peaks[1].libraryTrial = trial;
-        EXPECT_EQ(FitAllPeaks(ws), 1);
+        EXPECT_EQ(FitAllPeaks(ws, report), 1);
         ASSERT_TRUE(AllFitted());
         const double sigma = ws.peaks[1].fwhm / (2.355 * testing::kGain);
         if (trial)
@@ -72,8 +72,8 @@ TEST_F(FittingDriverTest, AnUnwritableReportStillLeavesEveryPeakMeasured) {
     ws.spectrum.info.LiveTime = ws.spectrum.info.TrueTime = 1000.0f;
     std::filesystem::create_directories(ws.workingDir / kPeakFitReportName / "held");
 
-    EXPECT_EQ(FitAllPeaks(ws), 1);
-    EXPECT_TRUE(ws.fitReport.writeFailed);
+    EXPECT_EQ(FitAllPeaks(ws, report), 1);
+    EXPECT_TRUE(report.writeFailed());
     ASSERT_TRUE(AllFitted());
     for (int k = 1; k <= ws.peaks.count; ++k) {
         EXPECT_GT(ws.peaks[k].netArea, 0.0f) << k;
@@ -82,14 +82,14 @@ TEST_F(FittingDriverTest, AnUnwritableReportStillLeavesEveryPeakMeasured) {
     }
     EXPECT_TRUE(std::filesystem::exists(ws.workingDir / kPeakDatabaseName));
     EXPECT_TRUE(std::filesystem::exists(ws.workingDir / "Peak data.bin"));
-    EXPECT_FALSE(ws.fitReport.open);
+    EXPECT_FALSE(ws.fitProgress.open);
 }
 
 TEST_F(FittingDriverTest, HiddenPeakIsFoundInTheResidualsAndAdded) {
     ws.lookForNewPeaks = true;
     Build(2048, 100.0, {{800.0, 40000.0}, {806.0, 8000.0}});
     List({800.0});
-    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_EQ(FitAllPeaks(ws, report), 1);
     EXPECT_EQ(ws.peaks.count, 2);
     const int added = PeakNear(806.0);
     ASSERT_GT(added, 0);
@@ -104,7 +104,7 @@ TEST_F(FittingDriverTest, AskedAdditionThatIsDeclinedAddsNothing) {
     Build(2048, 100.0, {{800.0, 40000.0}, {806.0, 8000.0}});
     List({800.0});
     prompt.Queue(kAnswerNo);
-    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_EQ(FitAllPeaks(ws, report), 1);
     EXPECT_TRUE(prompt.Saw("Add a new Peak at 403.5 keV ?"));
     EXPECT_EQ(ws.peaks.count, 1);
 }
@@ -115,7 +115,7 @@ TEST_F(FittingDriverTest, PeaksWithoutSignalAreRemoved) {
     Build(2048, 400.0, {{500.0, 30000.0}});
     AddNoise(5);
     List({500.0, 900.0});
-    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_EQ(FitAllPeaks(ws, report), 1);
     ASSERT_EQ(ws.peaks.count, 1);
     EXPECT_NEAR(ws.peaks[1].centroid, 500.0, 0.2);
     EXPECT_TRUE(StatusSaw("Removing Peak at"));
@@ -128,7 +128,7 @@ TEST_F(FittingDriverTest, RemovalIsAskedWhenPromptingAndNoKeepsThePeak) {
     AddNoise(5);
     List({500.0, 900.0});
     prompt.Queue(kAnswerNo);
-    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_EQ(FitAllPeaks(ws, report), 1);
     EXPECT_TRUE(prompt.Saw("Remove the Peak at 450.5 keV ?"));
     EXPECT_EQ(ws.peaks.count, 2);
 }
@@ -148,7 +148,7 @@ TEST(CurrieCriticalLimit, ExampleAndLimitsThatCannotBeComputed) {
 TEST_F(FittingDriverTest, FullListAndTwoPeaksAtOnePositionDoNotCrash) {
     Build(2048, 100.0, {{600.0, 20000.0}});
     List({600.0, 600.0});
-    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_EQ(FitAllPeaks(ws, report), 1);
     EXPECT_EQ(ws.peaks.count, 1);
     EXPECT_TRUE(AllFitted());
 
@@ -168,7 +168,7 @@ TEST_F(FittingDriverTest, FullListAndTwoPeaksAtOnePositionDoNotCrash) {
     }
     ws.peaks.count = kPeakListRoom - 1;
     ASSERT_TRUE(ws.peaks.full());
-    EXPECT_EQ(FitAllPeaks(ws), 1);
+    EXPECT_EQ(FitAllPeaks(ws, report), 1);
     EXPECT_EQ(ws.peaks.count, kPeakListRoom - 1);
     EXPECT_EQ(ws.peaks[1].fitted, 1);
     EXPECT_NEAR(ws.peaks[1].centroid, 800.0, 0.5);

@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "calibration/current_calibration.h"
-#include "nuclides/library_codec.h"
+#include "workspace/library_codec.h"
 #include "peaks/peak_search.h"
 #include "search_fixture.h"
-#include "shell/automated_run.h"
+#include "analysis/full_analysis.h"
 
 namespace corvalites {
 namespace {

@@ -10,6 +10,7 @@
 #include "search_fixture.h"
 #include "shell/spectrum_open.h"
 #include "support/native_file_builder.h"
+#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

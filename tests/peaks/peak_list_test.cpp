@@ -1,10 +1,11 @@
 // The peak list: order, insertion and deletion rules, the pulser peak and
 // the ring of recent channels, look-up by energy.
 
-#include "peaks/peak_list.h"
+#include "workspace/peak_list.h"
 #include "calibration/current_calibration.h"
-#include "nuclides/energy_tolerance.h"
+#include "calibration/energy_tolerance.h"
 #include "search_fixture.h"
+#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

@@ -12,6 +12,7 @@
 #include "peaks/region_model.h"
 #include "peaks/region_setup.h"
 #include "search_fixture.h"
+#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

@@ -9,6 +9,7 @@
 #include "peaks/region_fit.h"
 #include "peaks/region_setup.h"
 #include "search_fixture.h"
+#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

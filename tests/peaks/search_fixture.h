@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "peaks/peak_list.h"
-#include "shell/workspace.h"
+#include "workspace/peak_list.h"
+#include "workspace/workspace.h"
 #include "support/shell_fixture.h"
 
 namespace corvalites::testing {

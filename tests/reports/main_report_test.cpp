@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "nuclides/library_codec.h"
+#include "workspace/library_codec.h"
 #include "reports/analysis_params_report.h"
 #include "reports/main_report.h"
 #include "reports/template_engine.h"

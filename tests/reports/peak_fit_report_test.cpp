@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "nuclides/nuclide_library.h"
+#include "workspace/nuclide_library.h"
 #include "peaks/peak_list_file.h"
+#include "peaks/region_completion.h"
 #include "reports/peak_fit_report.h"
 #include "support/shell_fixture.h"
 #include "support/temp_dir.h"
@@ -84,10 +85,16 @@ struct PeakFitReportTest : ::testing::Test {
         return p;
     }
 
+    // What the fitting driver does around one region, with the report as
+    // its observer.
     void ReportOneRegion() {
-        OpenPeakFitReport(ws);
-        ReportRegion(ws);
-        FinishPeakFitReport(ws);
+        OpenFit(ws, report);
+        CompleteRegion(ws, report);
+        CloseFit(ws, report);
+    }
+    void StartAfresh() {
+        ws.fitProgress = {};
+        report = PeakFitReport{};
     }
 
     std::string ReadText(const char* name) {
@@ -98,6 +105,7 @@ struct PeakFitReportTest : ::testing::Test {
 
     testing::ShellFixture fx;
     Workspace& ws = fx.ws;
+    PeakFitReport report;
 };
 
 TEST_F(PeakFitReportTest, OneRegionGivesTheExactReportPeakListAndDatabase) {
@@ -118,8 +126,8 @@ TEST_F(PeakFitReportTest, OneRegionGivesTheExactReportPeakListAndDatabase) {
               "Uncert.\",\"FWHM\"\r\n"
               "  1,1000.0,  45.6, 1.2345e+04, 2.5, 1.2345e+01, 2.5, 4.71\r\n");
     EXPECT_EQ(ReadBytes(fx.dir.path() / kPeakListFileName).size(), kPeakListFileSize);
-    EXPECT_FALSE(ws.fitReport.open);
-    EXPECT_TRUE(ws.fitReport.quantitativeCommandsEnabled);
+    EXPECT_FALSE(ws.fitProgress.open);
+    EXPECT_TRUE(ws.fitProgress.quantitativeCommandsEnabled);
 }
 
 TEST_F(PeakFitReportTest, TwoSigmaBackgroundSumsTheFittedContinuum) {
@@ -152,7 +160,7 @@ TEST_F(PeakFitReportTest, LibraryMarksPreferInsertedOverLibraryEnergy) {
     } cases[] = {{1, 1, '+'}, {1, 0, '+'}, {0, 1, '*'}, {0, 0, ' '}};
     ws.params.UnconditionalLibPeaks = 1;
     for (const auto& c : cases) {
-        ws.fitReport = {};
+        StartAfresh();
         PeakRecord& p = AddStandardPeak();
         p.libraryInserted = c.inserted;
         p.libraryEnergy = c.atLibraryEnergy;
@@ -171,7 +179,7 @@ TEST_F(PeakFitReportTest, WidthAtItsLimitIsMarkedWithLegend) {
 
     // At 511 keV a region with the double-width mark is judged by half its
     // width: sigma 4 counts as 2, no mark.
-    ws.fitReport = {};
+    StartAfresh();
     p.centroid = 511.0f;
     ws.region.width[0] = 4.0f;
     ws.region.doubleWidth511 = true;
@@ -179,7 +187,7 @@ TEST_F(PeakFitReportTest, WidthAtItsLimitIsMarkedWithLegend) {
     std::string text = Report();
     EXPECT_EQ(text.find('!'), std::string::npos) << text;
     // Without the mark the same width is at its limit.
-    ws.fitReport = {};
+    StartAfresh();
     ws.region.doubleWidth511 = false;
     ReportOneRegion();
     text = Report();
@@ -188,9 +196,9 @@ TEST_F(PeakFitReportTest, WidthAtItsLimitIsMarkedWithLegend) {
 }
 
 TEST_F(PeakFitReportTest, EmptyListReportsNoPeaks) {
-    OpenPeakFitReport(ws);
+    OpenFit(ws, report);
     EXPECT_EQ(Report(), kTitle + " No Significant Peaks were found\r\n\r\n");
-    EXPECT_FALSE(ws.fitReport.open);
+    EXPECT_FALSE(ws.fitProgress.open);
     EXPECT_EQ(ReadText(kPeakDatabaseName),
               "\"TEST.DAT\",\"Soil sample\"\r\n"
               "\"Peak no.\",\"Energy\",\"Signif.\",\"Area\",\"% Uncert.\",\"GPS\",\"% "
@@ -200,7 +208,7 @@ TEST_F(PeakFitReportTest, EmptyListReportsNoPeaks) {
     const std::string top = "Laboratory X\r\nSpectrum: SPEC\r\n";
     WriteBytes(fx.dir.path() / kPeakFitTemplateName,
                std::vector<std::uint8_t>(top.begin(), top.end()));
-    OpenPeakFitReport(ws);
+    OpenFit(ws, report);
     EXPECT_EQ(Report(), top + " No Significant Peaks were found\r\n\r\n");
 }
 
@@ -288,9 +296,9 @@ TEST_F(PeakFitReportTest, ReopenedReportIsAppendedAndNonFiniteValuesAreMarked) {
     // The driver reopens the report for a later region: no new title.
     PeakRecord& p = ws.peaks[1];
     p.fittedAreaUncert = std::nanf("");
-    OpenPeakFitReport(ws);
-    ASSERT_TRUE(ws.fitReport.open);
-    ReportRegion(ws);
+    OpenFit(ws, report);
+    ASSERT_TRUE(ws.fitProgress.open);
+    CompleteRegion(ws, report);
     const std::string text = Report();
     const std::string second = text.substr((kTitle + kHeads + StandardLine()).size());
     EXPECT_TRUE(
@@ -302,12 +310,12 @@ TEST_F(PeakFitReportTest, ReopenedReportIsAppendedAndNonFiniteValuesAreMarked) {
 
     // A report that cannot be read back gets nothing written, but the region
     // is still measured.
-    ws.fitReport.open = false;
+    ws.fitProgress.open = false;
     std::filesystem::remove(fx.dir.path() / kPeakFitReportName);
-    OpenPeakFitReport(ws);
-    EXPECT_TRUE(ws.fitReport.writeFailed);
+    OpenFit(ws, report);
+    EXPECT_TRUE(report.writeFailed());
     ws.peaks[1].gammasPerSecond = 0.0f;
-    ReportRegion(ws);
+    CompleteRegion(ws, report);
     EXPECT_FALSE(std::filesystem::exists(fx.dir.path() / kPeakFitReportName));
     EXPECT_NEAR(ws.peaks[1].gammasPerSecond, 12.345f, 1e-3f);
 }

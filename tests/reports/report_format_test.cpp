@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "reports/report_format.h"
+#include "numeric/report_format.h"
 
 namespace corvalites {
 namespace {

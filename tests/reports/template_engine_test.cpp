@@ -6,7 +6,7 @@
 
 #include "reports/template_engine.h"
 #include "reports/template_fixture.h"
-#include "spectrum/text_export.h"
+#include "reports/text_export.h"
 
 namespace corvalites {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "nuclides/nuclide_library.h"
+#include "workspace/nuclide_library.h"
 #include "reports/unidentified_peaks.h"
 #include "support/shell_fixture.h"
 

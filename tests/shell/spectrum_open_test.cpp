@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "shell/command_line.h"
-#include "shell/parameters/defaults_file.h"
+#include "shell/parameters/defaults_load.h"
 #include "support/native_file_builder.h"
 #include "support/shell_fixture.h"
 

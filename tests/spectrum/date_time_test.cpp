@@ -1,4 +1,4 @@
-#include "spectrum/date_time.h"
+#include "workspace/date_time.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <random>
 
-#include "calibration/detector_calibration.h"
-#include "peaks/background_record.h"
+#include "workspace/detector_calibration.h"
+#include "workspace/background_record.h"
 #include "platform/byte_cursor.h"
-#include "spectrum/sample_info.h"
+#include "workspace/sample_info.h"
 
 namespace corvalites {
 namespace {

@@ -1,4 +1,4 @@
-#include "spectrum/sample_info.h"
+#include "workspace/sample_info.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/message_prompt.h"
 #include "platform/status_line.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "support/shell_fixture.h"
 
 namespace corvalites::testing {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "calibration/detector_calibration.h"
+#include "workspace/detector_calibration.h"
 #include "platform/byte_cursor.h"
-#include "spectrum/sample_info.h"
+#include "workspace/sample_info.h"
 
 namespace corvalites::testing {
 

@@ -7,7 +7,7 @@
 
 #include "platform/message_prompt.h"
 #include "platform/status_line.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "support/temp_dir.h"
 
 namespace corvalites::testing {

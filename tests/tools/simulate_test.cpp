@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "nuclides/library_codec.h"
+#include "workspace/library_codec.h"
 #include "simulate/counting_noise.h"
 #include "simulate/detector_physics.h"
 #include "simulate/job_file.h"

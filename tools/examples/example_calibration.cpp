@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "calibration/calibration_points.h"
-#include "peaks/invert_matrix.h"
+#include "numeric/calibration_points.h"
+#include "numeric/invert_matrix.h"
 
 namespace corvalites::tools {
 namespace {

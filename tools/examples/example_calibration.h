@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "calibration/detector_calibration.h"
+#include "workspace/detector_calibration.h"
 #include "examples/synthetic_spectrum.h"
-#include "spectrum/spectrum_record.h"
+#include "workspace/spectrum_record.h"
 
 namespace corvalites::tools {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <map>
 
-#include "nuclides/library_codec.h"
+#include "workspace/library_codec.h"
 
 namespace corvalites::tools {
 namespace {

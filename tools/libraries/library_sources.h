@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "nuclides/nuclide_library.h"
+#include "workspace/nuclide_library.h"
 
 namespace corvalites::tools {
 

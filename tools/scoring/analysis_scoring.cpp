@@ -6,7 +6,7 @@
 #include "calibration/current_calibration.h"
 #include "platform/file_io.h"
 #include "shell/spectrum_format.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
 
 namespace corvalites::scoring {

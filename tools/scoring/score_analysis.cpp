@@ -23,7 +23,7 @@
 #include "platform/status_line.h"
 #include "scoring/analysis_scoring.h"
 #include "scoring/text_fields.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/message_prompt.h"
 #include "platform/status_line.h"
 #include "scoring/analysis_scoring.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace {
 

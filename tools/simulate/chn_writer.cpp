@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "calibration/calibration_points.h"
-#include "peaks/invert_matrix.h"
+#include "numeric/calibration_points.h"
+#include "numeric/invert_matrix.h"
 #include "platform/byte_cursor.h"
 
 namespace corvalites::simulate {

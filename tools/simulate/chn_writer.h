@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "simulate/detector_response.h"
-#include "spectrum/spectrum_record.h"
+#include "workspace/spectrum_record.h"
 
 namespace corvalites::simulate {
 

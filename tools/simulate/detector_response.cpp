@@ -5,11 +5,11 @@
 #include <cmath>
 #include <memory>
 
-#include "calibration/calibration_points.h"
+#include "numeric/calibration_points.h"
 #include "calibration/efficiency.h"
 #include "calibration/energy_calibration.h"
 #include "calibration/peak_shape.h"
-#include "peaks/invert_matrix.h"
+#include "numeric/invert_matrix.h"
 #include "spectrum/spectrum_file.h"
 
 namespace corvalites::simulate {

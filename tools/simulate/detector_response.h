@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "calibration/detector_calibration.h"
+#include "workspace/detector_calibration.h"
 #include "calibration/evaluation_context.h"
 #include "simulate/simulation_job.h"
-#include "spectrum/spectrum_record.h"
+#include "workspace/spectrum_record.h"
 
 namespace corvalites::simulate {
 

@@ -5,7 +5,7 @@
 
 #include "libraries/library_sources.h"
 #include "nuclides/half_life.h"
-#include "nuclides/library_codec.h"
+#include "workspace/library_codec.h"
 #include "platform/file_io.h"
 #include "spectrum/readers/reader_common.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "spectrum/date_time.h"
+#include "workspace/date_time.h"
 
 namespace corvalites::simulate {
 

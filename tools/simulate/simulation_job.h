@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "spectrum/date_time.h"
+#include "workspace/date_time.h"
 
 namespace corvalites::simulate {
 

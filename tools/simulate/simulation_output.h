@@ -7,7 +7,7 @@
 
 #include "simulate/simulation_job.h"
 #include "simulate/spectrum_model.h"
-#include "spectrum/spectrum_record.h"
+#include "workspace/spectrum_record.h"
 
 namespace corvalites::simulate {
 

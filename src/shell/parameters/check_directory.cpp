@@ -3,9 +3,9 @@
 
 #include "platform/drive_type.h"
 #include "platform/file_io.h"
-#include "shell/parameters/defaults_file.h"
-#include "shell/parameters/stored_paths.h"
-#include "shell/workspace.h"
+#include "shell/parameters/defaults_load.h"
+#include "platform/stored_paths.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace fs = std::filesystem;

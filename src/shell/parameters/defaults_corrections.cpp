@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "shell/parameters/plain_names.h"
+#include "platform/plain_names.h"
 #include "shell/parameters/shipped_defaults.h"
 
 namespace corvalites {

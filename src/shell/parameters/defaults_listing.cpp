@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shell/parameters/plain_names.h"
-#include "shell/workspace.h"
+#include "platform/plain_names.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace fs = std::filesystem;

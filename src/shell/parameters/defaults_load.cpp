@@ -6,11 +6,11 @@
 #include "nuclides/library_load.h"
 #include "platform/file_io.h"
 #include "shell/parameters/defaults_corrections.h"
-#include "shell/parameters/defaults_file.h"
+#include "shell/parameters/defaults_load.h"
 #include "shell/parameters/passwords.h"
-#include "shell/parameters/plain_names.h"
-#include "shell/parameters/stored_paths.h"
-#include "shell/workspace.h"
+#include "platform/plain_names.h"
+#include "platform/stored_paths.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace fs = std::filesystem;

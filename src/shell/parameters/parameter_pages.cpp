@@ -1,8 +1,8 @@
 #include "shell/parameters/parameter_pages.h"
 
-#include "shell/parameters/defaults_file.h"
-#include "shell/parameters/plain_names.h"
-#include "shell/workspace.h"
+#include "shell/parameters/defaults_load.h"
+#include "platform/plain_names.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "calibration/calibration_file.h"
 #include "platform/file_io.h"
-#include "shell/parameters/plain_names.h"
-#include "shell/workspace.h"
+#include "platform/plain_names.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace fs = std::filesystem;

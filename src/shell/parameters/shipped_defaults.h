@@ -3,7 +3,7 @@
 // "DefaultFiles/Normal.000" holds, and the source of the values the load
 // puts in place of unusable ones.
 
-#include "shell/parameters/analysis_parameters.h"
+#include "workspace/analysis_parameters.h"
 
 namespace corvalites {
 

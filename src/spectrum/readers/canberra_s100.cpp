@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "platform/byte_cursor.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 

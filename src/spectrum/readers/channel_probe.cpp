@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "spectrum/readers/readers.h"
-#include "spectrum/sample_info.h"
-#include "spectrum/spectrum_record.h"
+#include "workspace/sample_info.h"
+#include "workspace/spectrum_record.h"
 
 namespace corvalites {
 

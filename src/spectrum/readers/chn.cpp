@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "platform/byte_cursor.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 

@@ -25,7 +25,7 @@
 #include <cstdio>
 
 #include "platform/byte_cursor.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 #include "spectrum/spectrum_file.h"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 #include "spectrum/spectrum_file.h"

@@ -9,10 +9,10 @@
 #include <bit>
 
 #include "platform/byte_cursor.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
-#include "spectrum/sample_info.h"
+#include "workspace/sample_info.h"
 
 namespace corvalites {
 namespace {

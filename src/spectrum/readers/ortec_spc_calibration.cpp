@@ -22,9 +22,9 @@
 
 #include "platform/byte_cursor.h"
 #include "platform/file_io.h"
-#include "shell/parameters/plain_names.h"
-#include "shell/parameters/stored_paths.h"
-#include "shell/workspace.h"
+#include "platform/plain_names.h"
+#include "platform/stored_paths.h"
+#include "workspace/workspace.h"
 #include "spectrum/readers/ortec_spc_records.h"
 #include "spectrum/spectrum_file.h"
 

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "platform/byte_cursor.h"
-#include "shell/workspace.h"
-#include "spectrum/spectrum_record.h"
+#include "workspace/workspace.h"
+#include "workspace/spectrum_record.h"
 
 namespace corvalites {
 namespace {

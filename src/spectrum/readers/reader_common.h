@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "calibration/detector_calibration.h"
+#include "workspace/detector_calibration.h"
 #include "platform/fixed_text.h"
-#include "spectrum/date_time.h"
-#include "spectrum/sample_info.h"
+#include "workspace/date_time.h"
+#include "workspace/sample_info.h"
 
 namespace corvalites {
 

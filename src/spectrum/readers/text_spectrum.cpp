@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 

@@ -1,4 +1,4 @@
-#include "shell/parameters/analysis_parameters.h"
+#include "workspace/analysis_parameters.h"
 
 #include <gtest/gtest.h>
 

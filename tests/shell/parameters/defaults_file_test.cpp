@@ -1,4 +1,4 @@
-#include "shell/parameters/defaults_file.h"
+#include "shell/parameters/defaults_load.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/password_dialog.h"
-#include "shell/parameters/analysis_parameters.h"
-#include "shell/parameters/defaults_file.h"
+#include "workspace/analysis_parameters.h"
+#include "shell/parameters/defaults_load.h"
 #include "shell/parameters/shipped_defaults.h"
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 
 namespace corvalites::testing {
 

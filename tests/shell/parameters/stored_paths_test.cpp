@@ -1,9 +1,9 @@
-#include "shell/parameters/stored_paths.h"
+#include "platform/stored_paths.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "shell/parameters/defaults_file.h"
+#include "shell/parameters/defaults_load.h"
 #include "support/shell_fixture.h"
 
 namespace corvalites {

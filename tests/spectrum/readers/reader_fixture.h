@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/workspace.h"
+#include "workspace/workspace.h"
 #include "spectrum/spectrum_readers.h"
 #include "support/shell_fixture.h"
 

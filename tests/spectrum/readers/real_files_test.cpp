@@ -7,7 +7,7 @@
 
 #include "platform/file_io.h"
 #include "reader_fixture.h"
-#include "spectrum/spectrum_record.h"
+#include "workspace/spectrum_record.h"
 
 namespace corvalites {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "reader_fixture.h"
 #include "spectrum/spectrum_fixture.h"
-#include "spectrum/text_export.h"
+#include "reports/text_export.h"
 
 namespace corvalites {
 namespace {

@@ -1,0 +1,14 @@
+#pragma once
+// The full analysis of the current spectrum: peak search, fit (with its
+// report), then the background file or the quantitative analysis with its
+// reports, and the printing asked for.
+
+namespace corvalites {
+
+struct Workspace;
+
+// Search, fit, quantify and report the current spectrum, as far as those steps
+// exist. Returns 1 when every step it ran succeeded.
+int FullAnalysis(Workspace& ws);
+
+}  // namespace corvalites
