@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "shell/parameters/shipped_defaults.h"
-#include "shell/spectrum_open.h"
+#include "analysis/parameters/shipped_defaults.h"
+#include "analysis/spectrum_open.h"
 
 namespace corvalites::bench {
 

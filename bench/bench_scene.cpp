@@ -20,7 +20,7 @@
 #include "reports/unidentified_peaks.h"
 #include "shell/automated_run.h"
 #include "shell/command_line.h"
-#include "shell/parameters/defaults_load.h"
+#include "analysis/parameters/defaults_load.h"
 #include "simulate/job_file.h"
 #include "simulate/line_catalogue.h"
 #include "simulate/simulation_output.h"

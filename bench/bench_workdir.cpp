@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "bench_scene.h"
-#include "shell/parameters/defaults_load.h"
+#include "analysis/parameters/defaults_load.h"
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;

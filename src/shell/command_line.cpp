@@ -5,10 +5,10 @@
 #include "nuclides/library_load.h"
 #include "platform/file_io.h"
 #include "reports/json_results.h"
-#include "shell/parameters/defaults_load.h"
+#include "analysis/parameters/defaults_load.h"
 #include "platform/plain_names.h"
-#include "shell/spectrum_format.h"
-#include "shell/spectrum_open.h"
+#include "analysis/spectrum_format.h"
+#include "analysis/spectrum_open.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

@@ -14,7 +14,7 @@
 #include "platform/instance_marker.h"
 #include "shell/automated_run.h"
 #include "shell/command_line.h"
-#include "shell/parameters/defaults_load.h"
+#include "analysis/parameters/defaults_load.h"
 #include "shell/run_summary.h"
 #include "workspace/workspace.h"
 

@@ -10,9 +10,9 @@
 #include "calibration/current_calibration.h"
 #include "calibration_fixture.h"
 #include "examples/example_calibration.h"
-#include "shell/parameters/defaults_load.h"
-#include "shell/parameters/parameter_setup.h"
-#include "shell/spectrum_open.h"
+#include "analysis/parameters/defaults_load.h"
+#include "analysis/parameters/parameter_setup.h"
+#include "analysis/spectrum_open.h"
 #include "calibration/geometry_choice.h"
 #include "spectrum/sample_editing.h"
 

@@ -5,8 +5,8 @@
 
 #include "library_fixture.h"
 #include "shell/command_line.h"
-#include "shell/parameters/defaults_load.h"
-#include "shell/spectrum_open.h"
+#include "analysis/parameters/defaults_load.h"
+#include "analysis/spectrum_open.h"
 #include "support/native_file_builder.h"
 
 namespace corvalites {

@@ -12,7 +12,7 @@
 #include "nuclides/library_load.h"
 #include "workspace/library_reader.h"
 #include "platform/file_io.h"
-#include "shell/parameters/shipped_defaults.h"
+#include "analysis/parameters/shipped_defaults.h"
 
 namespace corvalites {
 namespace {

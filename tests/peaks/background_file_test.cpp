@@ -14,7 +14,7 @@
 #include "peaks/gammas_per_second.h"
 #include "platform/byte_cursor.h"
 #include "search_fixture.h"
-#include "shell/spectrum_open.h"
+#include "analysis/spectrum_open.h"
 #include "support/native_file_builder.h"
 
 namespace corvalites {

@@ -8,7 +8,7 @@
 #include "peaks/peak_list_file.h"
 #include "platform/byte_cursor.h"
 #include "search_fixture.h"
-#include "shell/spectrum_open.h"
+#include "analysis/spectrum_open.h"
 #include "support/native_file_builder.h"
 #include "peaks/peak_list_edit.h"
 

@@ -11,8 +11,8 @@
 
 #include "calibration/current_calibration.h"
 #include "peaks/peak_search.h"
-#include "shell/parameters/shipped_defaults.h"
-#include "shell/spectrum_open.h"
+#include "analysis/parameters/shipped_defaults.h"
+#include "analysis/spectrum_open.h"
 #include "support/shell_fixture.h"
 
 namespace corvalites {

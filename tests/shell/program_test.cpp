@@ -11,7 +11,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "shell/parameters/defaults_load.h"
+#include "analysis/parameters/defaults_load.h"
 #include "support/native_file_builder.h"
 #include "support/process.h"
 #include "support/shell_fixture.h"

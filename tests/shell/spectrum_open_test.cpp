@@ -1,11 +1,11 @@
-#include "shell/spectrum_open.h"
+#include "analysis/spectrum_open.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "shell/command_line.h"
-#include "shell/parameters/defaults_load.h"
+#include "analysis/parameters/defaults_load.h"
 #include "support/native_file_builder.h"
 #include "support/shell_fixture.h"
 

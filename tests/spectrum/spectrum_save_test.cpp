@@ -5,7 +5,7 @@
 
 #include "platform/byte_cursor.h"
 #include "platform/file_io.h"
-#include "shell/parameters/defaults_load.h"
+#include "analysis/parameters/defaults_load.h"
 #include "spectrum/spectrum_file.h"
 #include "spectrum_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "scoring/analysis_scoring.h"
-#include "shell/parameters/defaults_load.h"
+#include "analysis/parameters/defaults_load.h"
 #include "support/process.h"
 #include "support/shell_fixture.h"
 

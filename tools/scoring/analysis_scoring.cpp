@@ -5,7 +5,7 @@
 
 #include "calibration/current_calibration.h"
 #include "platform/file_io.h"
-#include "shell/spectrum_format.h"
+#include "analysis/spectrum_format.h"
 #include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
 

@@ -1,4 +1,4 @@
-#include "shell/parameters/defaults_load.h"
+#include "analysis/parameters/defaults_load.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 
 #include "parameters_support.h"
 #include "platform/file_io.h"
-#include "shell/parameters/passwords.h"
+#include "analysis/parameters/passwords.h"
 #include "support/shell_fixture.h"
 
 namespace corvalites {

@@ -1,13 +1,13 @@
-#include "shell/parameters/parameter_pages.h"
+#include "analysis/parameters/parameter_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "parameters_support.h"
-#include "shell/parameters/defaults_listing.h"
-#include "shell/parameters/parameter_setup.h"
-#include "shell/parameters/shipped_defaults.h"
+#include "analysis/parameters/defaults_listing.h"
+#include "analysis/parameters/parameter_setup.h"
+#include "analysis/parameters/shipped_defaults.h"
 #include "support/shell_fixture.h"
 
 namespace corvalites {

@@ -9,8 +9,8 @@
 
 #include "platform/password_dialog.h"
 #include "workspace/analysis_parameters.h"
-#include "shell/parameters/defaults_load.h"
-#include "shell/parameters/shipped_defaults.h"
+#include "analysis/parameters/defaults_load.h"
+#include "analysis/parameters/shipped_defaults.h"
 #include "workspace/workspace.h"
 
 namespace corvalites::testing {

@@ -1,4 +1,4 @@
-#include "shell/parameters/passwords.h"
+#include "analysis/parameters/passwords.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "reader_fixture.h"
-#include "shell/parameters/defaults_load.h"
+#include "analysis/parameters/defaults_load.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 

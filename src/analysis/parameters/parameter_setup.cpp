@@ -1,4 +1,4 @@
-#include "shell/parameters/parameter_setup.h"
+#include "analysis/parameters/parameter_setup.h"
 
 #include <filesystem>
 #include <system_error>

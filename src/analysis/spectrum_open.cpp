@@ -1,4 +1,4 @@
-#include "shell/spectrum_open.h"
+#include "analysis/spectrum_open.h"
 
 #include <array>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "workspace/peak_list.h"
 #include "peaks/peak_list_file.h"
 #include "platform/file_io.h"
-#include "shell/parameters/defaults_load.h"
+#include "analysis/parameters/defaults_load.h"
 #include "platform/plain_names.h"
 #include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"

@@ -1,10 +1,10 @@
-#include "shell/parameters/defaults_corrections.h"
+#include "analysis/parameters/defaults_corrections.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "platform/plain_names.h"
-#include "shell/parameters/shipped_defaults.h"
+#include "analysis/parameters/shipped_defaults.h"
 
 namespace corvalites {
 namespace {

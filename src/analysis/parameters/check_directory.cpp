@@ -3,7 +3,7 @@
 
 #include "platform/drive_type.h"
 #include "platform/file_io.h"
-#include "shell/parameters/defaults_load.h"
+#include "analysis/parameters/defaults_load.h"
 #include "platform/stored_paths.h"
 #include "workspace/workspace.h"
 

@@ -1,4 +1,4 @@
-#include "shell/parameters/shipped_defaults.h"
+#include "analysis/parameters/shipped_defaults.h"
 
 namespace corvalites {
 

@@ -1,6 +1,6 @@
-#include "shell/parameters/parameter_pages.h"
+#include "analysis/parameters/parameter_pages.h"
 
-#include "shell/parameters/defaults_load.h"
+#include "analysis/parameters/defaults_load.h"
 #include "platform/plain_names.h"
 #include "workspace/workspace.h"
 

@@ -1,4 +1,4 @@
-#include "shell/parameters/defaults_listing.h"
+#include "analysis/parameters/defaults_listing.h"
 
 #include <algorithm>
 #include <filesystem>

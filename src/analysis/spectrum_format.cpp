@@ -1,4 +1,4 @@
-#include "shell/spectrum_format.h"
+#include "analysis/spectrum_format.h"
 
 #include <array>
 #include <fstream>

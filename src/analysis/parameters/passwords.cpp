@@ -1,4 +1,4 @@
-#include "shell/parameters/passwords.h"
+#include "analysis/parameters/passwords.h"
 
 #include "platform/file_io.h"
 #include "workspace/workspace.h"
