@@ -13,6 +13,7 @@
 #include "workspace/library_reader.h"
 #include "platform/file_io.h"
 #include "analysis/parameters/shipped_defaults.h"
+#include "support/test_data.h"
 
 namespace corvalites {
 namespace {
@@ -20,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path kSource = CORVALITES_SOURCE_DIR;
 const fs::path kShipped = kSource / "examples" / "LIBRARIES";
-const fs::path kNucData = kSource / ".." / "shared" / "data" / "nucdata";
 
 tools::SourceListing Listing() {
     const auto text = ReadWholeFile(kSource / "tools" / "libraries" / "nuclide_sources.csv");
@@ -181,12 +181,13 @@ struct TableRow {
     std::string type, reference;
 };
 
-// Rows by nuclide, from DDEP and, for nuclides DDEP lacks, from LARA.
-std::map<std::string, std::vector<TableRow>> Tables() {
+// Rows by nuclide, from DDEP and, for nuclides DDEP lacks, from LARA (the
+// tables of the test data, DDEP first).
+std::map<std::string, std::vector<TableRow>> Tables(const std::vector<fs::path>& files) {
     std::map<std::string, std::vector<TableRow>> rows;
-    for (const char* file : {"ddep_photon_lines.csv", "lara_gamma_coinc_lines.csv"}) {
+    for (const fs::path& file : files) {
         std::map<std::string, std::vector<TableRow>> these;
-        std::ifstream in(kNucData / file);
+        std::ifstream in(file);
         std::string line;
         std::getline(in, line);
         while (std::getline(in, line)) {
@@ -201,10 +202,11 @@ std::map<std::string, std::vector<TableRow>> Tables() {
     return rows;
 }
 
-TEST(ShippedLibraries, ValuesMatchTheEvaluatedData) {
-    if (!fs::exists(kNucData / "ddep_photon_lines.csv"))
-        GTEST_SKIP() << "the evaluated decay data are not at " << kNucData;
-    const auto tables = Tables();
+TEST(ShippedLibrariesRealData, ValuesMatchTheEvaluatedData) {
+    fs::path ddep, lara;
+    ASSERT_TRUE(testing::FindTestData("nucdata/ddep_photon_lines.csv", &ddep));
+    ASSERT_TRUE(testing::FindTestData("nucdata/lara_gamma_coinc_lines.csv", &lara));
+    const auto tables = Tables({ddep, lara});
     const tools::SourceListing listing = Listing();
     ShippedFixture f;
     ASSERT_EQ(LoadAnalysisLibrary(f.ws, tools::kAnalysisLibraryName), 1);

@@ -1,6 +1,6 @@
 // The search on a real germanium spectrum: the IAEA 1995 STRAIGHT test
 // spectrum with its own energy and FWHM calibration, scored against its
-// reference peaks. Skipped when the shared data are not beside the clone.
+// reference peaks (from the test data).
 
 #include <gtest/gtest.h>
 
@@ -14,30 +14,30 @@
 #include "analysis/parameters/shipped_defaults.h"
 #include "analysis/spectrum_open.h"
 #include "support/shell_fixture.h"
+#include "support/test_data.h"
 
 namespace corvalites {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kData = fs::path(CORVALITES_SOURCE_DIR) / ".." / "shared" / "data" / "iaea1995";
-
-TEST(StraightSpectrum, SearchFindsTheClearReferencePeaks) {
-    if (!fs::exists(kData / "STRAIGHT_cal.CHN") || !fs::exists(kData / "STRAIGHT.REF"))
-        GTEST_SKIP() << "the IAEA spectra are not beside the clone";
+TEST(StraightSpectrumRealData, SearchFindsTheClearReferencePeaks) {
+    fs::path spectrum, referenceList;
+    ASSERT_TRUE(testing::FindTestData("iaea1995/STRAIGHT_cal.CHN", &spectrum));
+    ASSERT_TRUE(testing::FindTestData("iaea1995/STRAIGHT.REF", &referenceList));
     testing::ShellFixture f;
     Workspace& ws = f.ws;
     ws.params = ShippedDefaults();
     ws.params.DefaultDetFile = 0;  // the calibration in the file's trailer
     ws.spectrum.format = kFormatChn;
-    ws.spectrum.fileName = "STRAIGHT_cal.CHN";
-    ws.currentOtherSpectraDir = kData;
+    ws.spectrum.fileName = spectrum.filename().string();
+    ws.currentOtherSpectraDir = spectrum.parent_path();
     ws.run.automated = true;
     ASSERT_EQ(OpenSpectrum(ws, false), 1);
     ASSERT_EQ(PeakSearch(ws), 1);
 
     std::vector<double> reference;
-    std::ifstream in(kData / "STRAIGHT.REF");
+    std::ifstream in(referenceList);
     double energy = 0, de = 0, area = 0, da = 0;
     int use = 0;
     while (in >> energy >> de >> area >> da >> use) reference.push_back(energy);

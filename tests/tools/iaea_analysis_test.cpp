@@ -1,7 +1,6 @@
 // The whole automated analysis of the IAEA 1995 test spectra, run by the
 // real program in a copy of the example working directory and scored
-// against the reference peak lists. Skipped when the shared data are not
-// beside the clone.
+// against the reference peak lists (from the test data).
 
 #include <gtest/gtest.h>
 
@@ -13,13 +12,12 @@
 #include "analysis/parameters/defaults_load.h"
 #include "support/process.h"
 #include "support/shell_fixture.h"
+#include "support/test_data.h"
 
 namespace corvalites::scoring {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kData = fs::path(CORVALITES_SOURCE_DIR) / ".." / "shared" / "data" / "iaea1995";
 
 struct Bounds {
     const char* spectrum;
@@ -32,7 +30,7 @@ struct Bounds {
 
 // Analyses one spectrum in a scratch copy of the examples whose defaults
 // take the calibration from the spectrum file itself, and scores it.
-Score AnalyseAndScore(const std::string& spectrum, std::string* log) {
+Score AnalyseAndScore(const fs::path& spectrum, const fs::path& referenceList, std::string* log) {
     testing::ShellFixture f;
     Workspace& ws = f.ws;
     fs::copy(fs::path(CORVALITES_SOURCE_DIR) / "examples", f.dir.path(),
@@ -41,15 +39,15 @@ Score AnalyseAndScore(const std::string& spectrum, std::string* log) {
     ws.params.DefaultDetFile = 0;  // the calibration in the CHN trailer
     EXPECT_EQ(SaveDefaults(ws), 1);
 
-    const int exitCode = testing::RunProgram(
-        f.dir.path(), {"/batch", "/file=" + (kData / spectrum).string()}, "iaea");
+    const int exitCode =
+        testing::RunProgram(f.dir.path(), {"/batch", "/file=" + spectrum.string()}, "iaea");
     EXPECT_EQ(exitCode, 1) << spectrum;
 
     std::string text, error;
-    EXPECT_TRUE(ReadText(kData / "STRAIGHT.REF", &text, &error)) << error;
+    EXPECT_TRUE(ReadText(referenceList, &text, &error)) << error;
     auto reference = ParseReferenceList(text, &error);
     EXPECT_EQ(reference.size(), 173u) << error;
-    EXPECT_TRUE(ReadScoredSpectrum(ws, kData / spectrum, &error)) << error;
+    EXPECT_TRUE(ReadScoredSpectrum(ws, spectrum, &error)) << error;
     SetGrossCounts(ws, reference);
     const double sigma = ws.params.AreaSigma;
     const auto fromList = ReadFoundPeaks(ws, f.dir / "Peak data.bin", sigma, &error);
@@ -62,14 +60,15 @@ Score AnalyseAndScore(const std::string& spectrum, std::string* log) {
     return score;
 }
 
-class IaeaAnalysis : public ::testing::TestWithParam<Bounds> {};
+class IaeaAnalysisRealData : public ::testing::TestWithParam<Bounds> {};
 
-TEST_P(IaeaAnalysis, ScoresWithinItsBounds) {
+TEST_P(IaeaAnalysisRealData, ScoresWithinItsBounds) {
     const Bounds& b = GetParam();
-    if (!fs::exists(kData / b.spectrum) || !fs::exists(kData / "STRAIGHT.REF"))
-        GTEST_SKIP() << "the IAEA spectra are not beside the clone";
+    fs::path spectrum, referenceList;
+    ASSERT_TRUE(testing::FindTestData(std::string("iaea1995/") + b.spectrum, &spectrum));
+    ASSERT_TRUE(testing::FindTestData("iaea1995/STRAIGHT.REF", &referenceList));
     std::string table;
-    const Score s = AnalyseAndScore(b.spectrum, &table);
+    const Score s = AnalyseAndScore(spectrum, referenceList, &table);
     RecordProperty("score", table);
     std::printf("%s\n%s", b.spectrum, table.c_str());
     EXPECT_GE(s[PeakGroup::Large].count, b.largeMatched) << table;
@@ -85,7 +84,7 @@ TEST_P(IaeaAnalysis, ScoresWithinItsBounds) {
 // DISTORT: 65 large peaks at 16 (its pile-up tails are not in the peak
 // model and take a tenth of the strong peaks' areas), 103 misses, 13 false
 // hits (mostly the Am-241 lines the reference leaves out), 63 in total.
-INSTANTIATE_TEST_SUITE_P(TestSpectra, IaeaAnalysis,
+INSTANTIATE_TEST_SUITE_P(TestSpectra, IaeaAnalysisRealData,
                          ::testing::Values(Bounds{"STRAIGHT_cal.CHN", 66, 1.3, 105, 5, 5.0},
                                            Bounds{"DISTORT_cal.CHN", 58, 25.0, 115, 20, 90.0}),
                          [](const auto& info) {

@@ -1,5 +1,5 @@
 // Ortec CHN and Canberra Genie CNF: the formats told in full, on images
-// written from their layouts and on the shared sample files.
+// written from their layouts and on sample files of the test data.
 
 #include <cmath>
 
@@ -77,30 +77,32 @@ TEST_F(Chn, CalibrationGatesFollowTheDetectorFileChoice) {
     EXPECT_EQ(cal().widthType, 0.0f);
 }
 
-TEST_F(Chn, IAEASpectrumWithCalibrationTrailer) {
-    const auto path = testing::SharedData("iaea1995/STRAIGHT_cal.CHN");
-    const auto original = testing::SharedData("iaea1995/STRAIGHT.CHN");
-    if (!path || !original) GTEST_SKIP() << "shared sample files not found";
-    ASSERT_EQ(Read(kFormatChn, *ReadWholeFile(*path)), 8192);
+using ChnRealData = Chn;
+
+TEST_F(ChnRealData, IAEASpectrumWithCalibrationTrailer) {
+    std::filesystem::path path, original;
+    ASSERT_TRUE(testing::FindTestData("iaea1995/STRAIGHT_cal.CHN", &path));
+    ASSERT_TRUE(testing::FindTestData("iaea1995/STRAIGHT.CHN", &original));
+    ASSERT_EQ(Read(kFormatChn, *ReadWholeFile(path)), 8192);
     const float gain = 0.39697862f;
     EXPECT_EQ(cal().widthType, 3.0f);
     EXPECT_NEAR(cal().widthCoeff[0], 2.161163f / 2.355f, 1e-5);
     EXPECT_NEAR(cal().widthCoeff[1], 5.785063e-04f / gain / 2.355f, 1e-9);
     EXPECT_NEAR(cal().widthCoeff[2], 4.266411e-09f / gain / gain / 2.355f, 1e-13);
-    ASSERT_EQ(Read(kFormatChn, *ReadWholeFile(*original)), 8192);
+    ASSERT_EQ(Read(kFormatChn, *ReadWholeFile(original)), 8192);
     EXPECT_EQ(cal().widthType, 0.0f);  // the placeholder f0 = 1.0
 }
 
-TEST_F(Chn, OldOrtecFileCarriesDescriptions) {
-    const auto path = testing::SharedData("formats/chn/8H4275.Chn");
-    if (!path) GTEST_SKIP() << "shared sample files not found";
-    ASSERT_EQ(Read(kFormatChn, *ReadWholeFile(*path)), 8192);
+TEST_F(ChnRealData, OldOrtecFileCarriesDescriptions) {
+    std::filesystem::path path;
+    ASSERT_TRUE(testing::FindTestData("formats/chn/8H4275.Chn", &path));
+    ASSERT_EQ(Read(kFormatChn, *ReadWholeFile(path)), 8192);
     EXPECT_EQ(ws.foreignDetectorDescription, "P-40WA 28% 1.85KEV @1332.5 2500V BIAS");
     EXPECT_EQ(info().Title.str(), "NBS SRM 4275-24 SN:1141 MIXED CLB SOURCE");
     EXPECT_EQ(cal().widthType, 2.0f);
     ws.params.IgnoreHeader = 1;
     ws.foreignDetectorDescription.clear();
-    ASSERT_EQ(Read(kFormatChn, *ReadWholeFile(*path)), 8192);
+    ASSERT_EQ(Read(kFormatChn, *ReadWholeFile(path)), 8192);
     EXPECT_TRUE(info().Title.empty());
     EXPECT_TRUE(ws.foreignDetectorDescription.empty());
     EXPECT_EQ(info().CollectDate, (DateStamp{30, 5, 1985}));  // dates are not gated here
@@ -204,10 +206,12 @@ TEST_F(Cnf, MissingBlocksAndBadCounts) {
     EXPECT_TRUE(prompt.Saw("Error finding Acquisition data"));
 }
 
-TEST_F(Cnf, RealFileCarriesSampleAndEfficiencyData) {
-    const auto path = testing::SharedData("formats/cnf/LaBr.CNF");
-    if (!path) GTEST_SKIP() << "shared sample files not found";
-    ASSERT_EQ(Read(kFormatGenieCnf, *ReadWholeFile(*path)), 1024);
+using CnfRealData = Cnf;
+
+TEST_F(CnfRealData, FileCarriesSampleAndEfficiencyData) {
+    std::filesystem::path path;
+    ASSERT_TRUE(testing::FindTestData("formats/cnf/LaBr.CNF", &path));
+    ASSERT_EQ(Read(kFormatGenieCnf, *ReadWholeFile(path)), 1024);
     EXPECT_EQ(info().Title.str(), "InSpector 1000 spectrum");
     EXPECT_EQ(info().User.str(), "Brice");
     EXPECT_EQ(ws.foreignDetectorDescription, "IN1K1937");

@@ -1,5 +1,5 @@
-// The real program opens each shared sample file of a foreign format from
-// the command line, as acquisition software would hand it over.
+// The real program opens each sample file of a foreign format in the test
+// data from the command line, as acquisition software would hand it over.
 
 #include <fstream>
 #include <sstream>
@@ -24,8 +24,8 @@ void PrintTo(const Opened& o, std::ostream* out) {
     *out << o.path;
 }
 
-class OpenFromCommandLine : public testing::ReaderTest,
-                            public ::testing::WithParamInterface<Opened> {
+class OpenFromCommandLineRealData : public testing::ReaderTest,
+                                    public ::testing::WithParamInterface<Opened> {
   protected:
     void SetUp() override {
         // A working directory that is also the program directory.
@@ -35,10 +35,10 @@ class OpenFromCommandLine : public testing::ReaderTest,
     }
 };
 
-TEST_P(OpenFromCommandLine, BatchRunOpensTheFile) {
-    const auto path = testing::SharedData(GetParam().path);
-    if (!path) GTEST_SKIP() << "shared sample files not found";
-    const std::string file = std::filesystem::canonical(*path).string();
+TEST_P(OpenFromCommandLineRealData, BatchRunOpensTheFile) {
+    std::filesystem::path path;
+    ASSERT_TRUE(testing::FindTestData(GetParam().path, &path));
+    const std::string file = std::filesystem::canonical(path).string();
     EXPECT_EQ(testing::RunProgram(dir.path(), {"/batch", "/file=" + file}), 1)
         << ReadText(dir / "run.err");
     const std::string out = ReadText(dir / "run.out");
@@ -49,7 +49,7 @@ TEST_P(OpenFromCommandLine, BatchRunOpensTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Shared, OpenFromCommandLine,
+    Shared, OpenFromCommandLineRealData,
     ::testing::Values(Opened{"formats/chn/8H4275.Chn", "Ortec CHN", 8192},
                       Opened{"formats/spc/8H4275_float.Spc", "Ortec SPC", 8192},
                       Opened{"formats/spc/Alcatraz14.Spc", "Ortec SPC", 8192},

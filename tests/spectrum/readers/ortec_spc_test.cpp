@@ -109,10 +109,12 @@ TEST_F(Spc, GeometryCorrectionFromRecordsOrFile) {
     EXPECT_TRUE(prompt.Saw("Warning, could not open Geometry Correction file:- ../escape.txt"));
 }
 
-TEST_F(Spc, RealFileCarriesSampleAndCalibrationRecords) {
-    const auto path = testing::SharedData("formats/spc/8H4275_float.Spc");
-    if (!path) GTEST_SKIP() << "shared sample files not found";
-    ASSERT_EQ(Read(kFormatOrtecSpc, *ReadWholeFile(*path)), 8192);
+using SpcRealData = Spc;
+
+TEST_F(SpcRealData, FileCarriesSampleAndCalibrationRecords) {
+    std::filesystem::path path;
+    ASSERT_TRUE(testing::FindTestData("formats/spc/8H4275_float.Spc", &path));
+    ASSERT_EQ(Read(kFormatOrtecSpc, *ReadWholeFile(path)), 8192);
     EXPECT_EQ(info().DetNum, 1);
     EXPECT_EQ(info().QuantityUnits.str(), "Bq.  ");
     EXPECT_EQ(info().SampleSize, 1.0f);

@@ -1,29 +1,20 @@
 #pragma once
 // A workspace for the reader tests: reads a file image with a format's
-// reader as an open does (DetectorFile set, CorrFactor 1), and finds the
-// shared sample files beside the clone.
+// reader as an open does (DetectorFile set, CorrFactor 1).
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <numeric>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "workspace/workspace.h"
 #include "spectrum/spectrum_readers.h"
 #include "support/shell_fixture.h"
+#include "support/test_data.h"
 
 namespace corvalites::testing {
-
-// The shared sample spectra, or nullopt when they are not beside the clone.
-inline std::optional<std::filesystem::path> SharedData(const std::string& relative) {
-    const auto path =
-        std::filesystem::path(CORVALITES_SOURCE_DIR) / ".." / "shared" / "data" / relative;
-    if (!std::filesystem::exists(path)) return std::nullopt;
-    return path;
-}
 
 struct ReaderTest : ::testing::Test, ShellFixture {
     // Runs the reader of `format` on the image as OpenSpectrum would, with

@@ -225,13 +225,13 @@ const RealFile kFiles[] = {
 
 using ReaderTest = testing::ReaderTest;
 
-class RealFiles : public ReaderTest, public ::testing::WithParamInterface<RealFile> {};
+class RealFilesRealData : public ReaderTest, public ::testing::WithParamInterface<RealFile> {};
 
-TEST_P(RealFiles, AgreeWithTheIndependentReader) {
+TEST_P(RealFilesRealData, AgreeWithTheIndependentReader) {
     const RealFile& f = GetParam();
-    const auto path = testing::SharedData(f.path);
-    if (!path) GTEST_SKIP() << "shared sample files not found";
-    const auto bytes = ReadWholeFile(*path);
+    std::filesystem::path path;
+    ASSERT_TRUE(testing::FindTestData(f.path, &path));
+    const auto bytes = ReadWholeFile(path);
     ASSERT_TRUE(bytes);
     ASSERT_EQ(Read(f.format, *bytes), f.channels)
         << (prompt.prompts().empty() ? "" : prompt.prompts().back().text);
@@ -252,20 +252,22 @@ TEST_P(RealFiles, AgreeWithTheIndependentReader) {
     EXPECT_TRUE(prompt.prompts().empty()) << prompt.prompts().front().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shared, RealFiles, ::testing::ValuesIn(kFiles));
+INSTANTIATE_TEST_SUITE_P(Shared, RealFilesRealData, ::testing::ValuesIn(kFiles));
 
 // The Canberra S100 files are conversions of two IAEA spectra: counts, times
 // and start must be those of their CHN twins.
-TEST_F(ReaderTest, S100FilesMatchTheirChnTwinsChannelByChannel) {
+using S100RealData = ReaderTest;
+
+TEST_F(S100RealData, FilesMatchTheirChnTwinsChannelByChannel) {
     for (const char* name : {"CALIB", "STRAIGHT"}) {
-        const auto mca = testing::SharedData(std::string("formats/mca/") + name + ".MCA");
-        const auto chn = testing::SharedData(std::string("iaea1995/") + name + ".CHN");
-        if (!mca || !chn) GTEST_SKIP() << "shared sample files not found";
-        ASSERT_EQ(Read(kFormatChn, *ReadWholeFile(*chn)), 8192);
+        std::filesystem::path mca, chn;
+        ASSERT_TRUE(testing::FindTestData(std::string("formats/mca/") + name + ".MCA", &mca));
+        ASSERT_TRUE(testing::FindTestData(std::string("iaea1995/") + name + ".CHN", &chn));
+        ASSERT_EQ(Read(kFormatChn, *ReadWholeFile(chn)), 8192);
         const SampleInfo twin = info();
         const std::vector<double> counts(ws.spectrum.counts.begin(),
                                          ws.spectrum.counts.begin() + 8192);
-        ASSERT_EQ(Read(kFormatS100, *ReadWholeFile(*mca)), 8192) << name;
+        ASSERT_EQ(Read(kFormatS100, *ReadWholeFile(mca)), 8192) << name;
         EXPECT_TRUE(std::equal(counts.begin(), counts.end(), ws.spectrum.counts.begin())) << name;
         EXPECT_EQ(info().LiveTime, twin.LiveTime);
         EXPECT_EQ(info().TrueTime, twin.TrueTime);
