@@ -6,6 +6,7 @@
 #include "platform/drive_type.h"
 #include "platform/file_io.h"
 #include "platform/stored_paths.h"
+#include "platform/text_trim.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -17,12 +18,6 @@ std::string NumberedName(const char* format, int detector) {
     char name[32];
     std::snprintf(name, sizeof name, format, detector);
     return name;
-}
-
-// Blank padding after the terminator is how the file stores short texts.
-std::string TrimmedText(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
 }
 
 }  // namespace
@@ -121,7 +116,8 @@ std::vector<CalibratedGeometry> CalibratedGeometries(const Workspace& ws, int de
         if (!record || record->efficiencyDate.day <= 0) continue;
         FixedText<40> description = record->geometryDescription;
         description.forceTerminator();
-        list.push_back({k + 1, TrimmedText(description.str())});
+        // Blank padding after the terminator is how the file stores short texts.
+        list.push_back({k + 1, std::string(TrimEnd(description.str(), " "))});
     }
     return list;
 }

@@ -1,4 +1,5 @@
 #include "platform/stored_paths.h"
+#include "platform/text_trim.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,12 +13,6 @@ bool IsLetter(char c) {
 }
 char Upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
 }
 
 }  // namespace

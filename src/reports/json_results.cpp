@@ -10,10 +10,11 @@
 
 #include "calibration/calibration_file.h"
 #include "calibration/current_calibration.h"
-#include "workspace/library_files.h"
 #include "platform/file_hash.h"
 #include "platform/file_io.h"
+#include "platform/text_trim.h"
 #include "reports/unidentified_peaks.h"
+#include "workspace/library_files.h"
 #include "workspace/workspace.h"
 
 #ifndef CORVALITES_VERSION
@@ -98,8 +99,7 @@ std::string Utf8(std::string_view bytes) {
 
 // Fixed-width fields are padded with blanks (names) or may end in blanks.
 std::string Trimmed(std::string_view text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-    return Utf8(text);
+    return Utf8(TrimEnd(text, kSpacesAndNuls));
 }
 
 json TextOrNull(std::string_view text) {
@@ -231,8 +231,7 @@ json PeaksSection(const Workspace& ws) {
         const PeakRecord& p = ws.peaks[n];
         json nuclide = nullptr;
         if (static_cast<std::size_t>(n) < attribution.size()) {
-            const std::string name =
-                AttributedName(ws, attribution[static_cast<std::size_t>(n)]);
+            const std::string name = AttributedName(ws, attribution[static_cast<std::size_t>(n)]);
             if (!name.empty()) nuclide = Utf8(name);
         }
         peaks.push_back({

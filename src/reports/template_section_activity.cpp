@@ -7,6 +7,7 @@
 
 #include "nuclides/limits_of_detection.h"
 #include "numeric/report_format.h"
+#include "platform/text_trim.h"
 #include "reports/template_format.h"
 #include "reports/template_keywords_sample.h"
 #include "reports/template_sections.h"
@@ -43,12 +44,6 @@ std::string FlaggedName(const ReportedNuclide& r) {
         default:
             return base + ' ';
     }
-}
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 bool AnyPeakPresent(const Workspace& ws) {
@@ -114,7 +109,7 @@ void WriteActivitySection(Workspace& ws, TemplateFile& templ, std::string& out) 
     bool undetermined = false, missingLine = false, inconsistent = false;
     for (const int i : ReportedInLibraryOrder(ws)) {
         const ReportedNuclide& r = ws.quant.reported[std::size_t(i)];
-        const std::string name = Trimmed(r.name.substr(0, 7));
+        const std::string name = std::string(Trim(r.name.substr(0, 7), " "));
         if (r.cascadeSumming) {
             out += "     *** Warning : Sum Peaks of " + name + " were found. ***" + end + "\r\n";
             continue;

@@ -2,10 +2,11 @@
 // search library (or of the limit-of-detection library when limits are
 // calculated) with the results of those that were reported.
 
-#include "workspace/library_reader.h"
 #include "numeric/report_format.h"
+#include "platform/text_trim.h"
 #include "reports/template_format.h"
 #include "reports/template_sections.h"
+#include "workspace/library_reader.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -15,11 +16,6 @@ const ReportedNuclide* ReportedAt(const Workspace& ws, int libraryIndex) {
     for (const ReportedNuclide& r : ws.quant.reported)
         if (r.libraryIndex == libraryIndex && !r.cascadeSumming) return &r;
     return nullptr;
-}
-
-std::string Trimmed(const std::string& text) {
-    const auto last = text.find_last_not_of(' ');
-    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
 }
 
 }  // namespace
@@ -37,7 +33,8 @@ void WriteLibrarySection(Workspace& ws, TemplateFile& templ, std::string& out) {
         const std::string name = PaddedName(reader.record().name.str());
         const int index = FindNuclide(ws.library, name);
         if (index < 0) {
-            out += "**** " + Trimmed(name) + " was not in the Main Analysis Library ****" + end;
+            out += "**** " + std::string(TrimEnd(name, " ")) +
+                   " was not in the Main Analysis Library ****" + end;
             continue;
         }
         const ReportedNuclide* r = ReportedAt(ws, index);

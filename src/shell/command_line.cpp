@@ -2,13 +2,14 @@
 
 #include <charconv>
 
-#include "nuclides/library_load.h"
-#include "platform/file_io.h"
-#include "reports/json_results.h"
 #include "analysis/parameters/defaults_load.h"
-#include "platform/plain_names.h"
 #include "analysis/spectrum_format.h"
 #include "analysis/spectrum_open.h"
+#include "nuclides/library_load.h"
+#include "platform/file_io.h"
+#include "platform/plain_names.h"
+#include "platform/text_trim.h"
+#include "reports/json_results.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -17,11 +18,6 @@ namespace {
 constexpr const char* kUnknownCaption = "All parameters should be preceded by:- /";
 constexpr const char* kBarePathMessage =
     "All Command line parameters should be preceded by the character:- /";
-
-std::string TrimTrailingBlanks(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-    return text;
-}
 
 // "/batch" and "--batch" start a token; "/home/user/a.chn" does not.
 bool StartsToken(const std::string& word, std::string* body) {
@@ -127,7 +123,7 @@ std::vector<CommandToken> SplitCommandLine(const std::vector<std::string>& words
     if (barePath) barePath->clear();
     for (auto& body : bodies) {
         CommandToken token;
-        token.text = TrimTrailingBlanks(body);
+        token.text = std::string(TrimEnd(body));
         const auto eq = token.text.find('=');
         token.keyword = ToLowerAscii(token.text.substr(0, eq));
         if (eq != std::string::npos) {
@@ -175,8 +171,7 @@ int ParseCommandLine(Workspace& ws, const std::vector<std::string>& words) {
             else if (k == "json") {
                 run.json = true;
                 run.jsonPath = kDefaultJsonResultsName;
-            }
-            else if (k == "autocal") {
+            } else if (k == "autocal") {
                 run.energyReCal = true;
                 run.analyse = false;
             } else if (k == "quauto") {

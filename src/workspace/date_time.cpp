@@ -1,4 +1,5 @@
 #include "workspace/date_time.h"
+#include "platform/text_trim.h"
 
 #include <array>
 #include <cstdio>
@@ -18,12 +19,6 @@ bool IsLetter(char c) {
 }
 char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
 }
 
 // Value of a run of 1 to maxDigits digits, or -1.
