@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/byte_cursor.h"
-#include "workspace/stamp_codec.h"
+#include "workspace/record_fields.h"
 
 namespace corvalites {
 namespace {
@@ -16,36 +15,36 @@ constexpr std::size_t kEnergyAt = 80;
 constexpr std::size_t kRateAt = 880;
 constexpr std::size_t kRateUncertAt = 1680;
 
+// Every field of the layout above, once: decoding runs this with a FieldReader
+// over the record, encoding with a FieldWriter over a const record.
+template <class Fields, class Record>
+void VisitBackgroundFields(Fields& f, Record& b) {
+    f.i16(0, b.peakCount);
+    f.date(2, b.collectDate);
+    f.time(8, b.collectTime);
+    f.text(12, b.fileName);
+    f.text(28, b.title);
+    f.f32(76, b.liveTime);
+    f.f32s(kEnergyAt, b.energy);
+    f.f32s(kRateAt, b.rate);
+    f.f32s(kRateUncertAt, b.rateUncert);
+}
+
 }  // namespace
 
 BackgroundRecord DecodeBackground(std::span<const std::uint8_t, kBackgroundRecordSize> bytes) {
-    ByteReader r(bytes);
     BackgroundRecord b;
-    // A damaged count must never index past the 200 peaks.
-    b.peakCount = static_cast<std::int16_t>(std::clamp<int>(r.i16(0), 0, kMaxBackgroundPeaks));
-    b.collectDate = ReadDate(r, 2);
-    b.collectTime = ReadTime(r, 8);
-    b.fileName.bytes = r.chars<16>(12);
-    b.title.bytes = r.chars<48>(28);
-    b.liveTime = r.f32(76);
-    r.floats(kEnergyAt, b.energy);
-    r.floats(kRateAt, b.rate);
-    r.floats(kRateUncertAt, b.rateUncert);
+    FieldReader reader(bytes);
+    VisitBackgroundFields(reader, b);
+    // Only on read: a damaged count must never index past the 200 peaks.
+    b.peakCount = static_cast<std::int16_t>(std::clamp<int>(b.peakCount, 0, kMaxBackgroundPeaks));
     return b;
 }
 
 std::array<std::uint8_t, kBackgroundRecordSize> EncodeBackground(const BackgroundRecord& b) {
     std::array<std::uint8_t, kBackgroundRecordSize> bytes{};
-    ByteWriter w(bytes);
-    w.i16(0, b.peakCount);
-    WriteDate(w, 2, b.collectDate);
-    WriteTime(w, 8, b.collectTime);
-    w.chars(12, b.fileName.bytes);
-    w.chars(28, b.title.bytes);
-    w.f32(76, b.liveTime);
-    w.floats(kEnergyAt, b.energy);
-    w.floats(kRateAt, b.rate);
-    w.floats(kRateUncertAt, b.rateUncert);
+    FieldWriter writer(bytes);
+    VisitBackgroundFields(writer, b);
     return bytes;
 }
 

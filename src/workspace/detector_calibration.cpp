@@ -1,7 +1,6 @@
 #include "workspace/detector_calibration.h"
 
-#include "platform/byte_cursor.h"
-#include "workspace/stamp_codec.h"
+#include "workspace/record_fields.h"
 
 namespace corvalites {
 
@@ -18,93 +17,65 @@ namespace corvalites {
 // 484 shape time      488 geometry number 490 density flag     492 standard weight
 // 496 weight units[4] 500 curve maximum   504 total uncertainty 508 variance valid i32
 
+namespace {
+
+// Every field of the layout above, once: decoding runs this with a FieldReader
+// over the record, encoding with a FieldWriter over a const record.
+template <class Fields, class Record>
+void VisitCalibrationFields(Fields& f, Record& c) {
+    f.f32(0, c.energyTerms);
+    f.f32s(4, c.energyCoeff);
+    f.f32(16, c.widthType);
+    f.f32s(20, c.widthCoeff);
+    f.f32(32, c.lowTailTerms);
+    f.f32s(36, c.lowTailCoeff);
+    f.f32(48, c.highTailTerms);
+    f.f32s(52, c.highTailCoeff);
+    f.f32s(64, c.widthFactorCoeff);
+    f.f32(72, c.energyPointCount);
+    f.f32s(76, c.energyPoints);
+    f.date(176, c.energyDate);
+    f.u8s(182, c.reserved182);
+    f.time(184, c.energyTime);
+    f.f32(188, c.crossoverEnergy);
+    f.f32(192, c.lowOrder);
+    f.f32s(196, c.lowCoeff);
+    f.f32(216, c.highOrder);
+    f.f32s(220, c.highCoeff);
+    f.f64s(244, c.lowVariance);
+    f.f64s(316, c.highVariance);
+    f.date(404, c.efficiencyDate);
+    f.i16(410, c.linearPolyOrder);
+    f.time(412, c.efficiencyTime);
+    f.text(416, c.geometryDescription);
+    f.f32(456, c.sampleSize);
+    f.text(460, c.sampleSizeUnits);
+    f.text(464, c.defaultBackgroundFile);
+    f.date(476, c.shapeDate);
+    f.u8s(482, c.reserved482);
+    f.time(484, c.shapeTime);
+    f.i16(488, c.geometryNumber);
+    f.i16(490, c.densityCalibrate);
+    f.f32(492, c.standardWeight);
+    f.text(496, c.standardWeightUnits);
+    f.f32(500, c.curveMaximum);
+    f.f32(504, c.totalUncertainty);
+    f.i32(508, c.varianceTermsValid);
+}
+
+}  // namespace
+
 DetectorCalibration DecodeCalibration(std::span<const std::uint8_t, kCalibrationRecordSize> bytes) {
-    ByteReader r(bytes);
     DetectorCalibration c;
-    c.energyTerms = r.f32(0);
-    r.floats(4, c.energyCoeff);
-    c.widthType = r.f32(16);
-    r.floats(20, c.widthCoeff);
-    c.lowTailTerms = r.f32(32);
-    r.floats(36, c.lowTailCoeff);
-    c.highTailTerms = r.f32(48);
-    r.floats(52, c.highTailCoeff);
-    r.floats(64, c.widthFactorCoeff);
-    c.energyPointCount = r.f32(72);
-    r.floats(76, c.energyPoints);
-    c.energyDate = ReadDate(r, 176);
-    c.reserved182 = {r.u8(182), r.u8(183)};
-    c.energyTime = ReadTime(r, 184);
-    c.crossoverEnergy = r.f32(188);
-    c.lowOrder = r.f32(192);
-    r.floats(196, c.lowCoeff);
-    c.highOrder = r.f32(216);
-    r.floats(220, c.highCoeff);
-    r.doubles(244, c.lowVariance);
-    r.doubles(316, c.highVariance);
-    c.efficiencyDate = ReadDate(r, 404);
-    c.linearPolyOrder = r.i16(410);
-    c.efficiencyTime = ReadTime(r, 412);
-    c.geometryDescription.bytes = r.chars<40>(416);
-    c.sampleSize = r.f32(456);
-    c.sampleSizeUnits.bytes = r.chars<4>(460);
-    c.defaultBackgroundFile.bytes = r.chars<12>(464);
-    c.shapeDate = ReadDate(r, 476);
-    c.reserved482 = {r.u8(482), r.u8(483)};
-    c.shapeTime = ReadTime(r, 484);
-    c.geometryNumber = r.i16(488);
-    c.densityCalibrate = r.i16(490);
-    c.standardWeight = r.f32(492);
-    c.standardWeightUnits.bytes = r.chars<4>(496);
-    c.curveMaximum = r.f32(500);
-    c.totalUncertainty = r.f32(504);
-    c.varianceTermsValid = r.i32(508);
+    FieldReader reader(bytes);
+    VisitCalibrationFields(reader, c);
     return c;
 }
 
 std::array<std::uint8_t, kCalibrationRecordSize> EncodeCalibration(const DetectorCalibration& c) {
     std::array<std::uint8_t, kCalibrationRecordSize> bytes{};
-    ByteWriter w(bytes);
-    w.f32(0, c.energyTerms);
-    w.floats(4, c.energyCoeff);
-    w.f32(16, c.widthType);
-    w.floats(20, c.widthCoeff);
-    w.f32(32, c.lowTailTerms);
-    w.floats(36, c.lowTailCoeff);
-    w.f32(48, c.highTailTerms);
-    w.floats(52, c.highTailCoeff);
-    w.floats(64, c.widthFactorCoeff);
-    w.f32(72, c.energyPointCount);
-    w.floats(76, c.energyPoints);
-    WriteDate(w, 176, c.energyDate);
-    w.u8(182, c.reserved182[0]);
-    w.u8(183, c.reserved182[1]);
-    WriteTime(w, 184, c.energyTime);
-    w.f32(188, c.crossoverEnergy);
-    w.f32(192, c.lowOrder);
-    w.floats(196, c.lowCoeff);
-    w.f32(216, c.highOrder);
-    w.floats(220, c.highCoeff);
-    w.doubles(244, c.lowVariance);
-    w.doubles(316, c.highVariance);
-    WriteDate(w, 404, c.efficiencyDate);
-    w.i16(410, c.linearPolyOrder);
-    WriteTime(w, 412, c.efficiencyTime);
-    w.chars(416, c.geometryDescription.bytes);
-    w.f32(456, c.sampleSize);
-    w.chars(460, c.sampleSizeUnits.bytes);
-    w.chars(464, c.defaultBackgroundFile.bytes);
-    WriteDate(w, 476, c.shapeDate);
-    w.u8(482, c.reserved482[0]);
-    w.u8(483, c.reserved482[1]);
-    WriteTime(w, 484, c.shapeTime);
-    w.i16(488, c.geometryNumber);
-    w.i16(490, c.densityCalibrate);
-    w.f32(492, c.standardWeight);
-    w.chars(496, c.standardWeightUnits.bytes);
-    w.f32(500, c.curveMaximum);
-    w.f32(504, c.totalUncertainty);
-    w.i32(508, c.varianceTermsValid);
+    FieldWriter writer(bytes);
+    VisitCalibrationFields(writer, c);
     return bytes;
 }
 

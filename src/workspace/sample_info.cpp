@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/byte_cursor.h"
-#include "workspace/stamp_codec.h"
+#include "workspace/record_fields.h"
 
 namespace corvalites {
 namespace {
@@ -23,11 +22,43 @@ constexpr std::size_t kDescriptionMarker = 23;  // NUL here: a description follo
 constexpr std::size_t kDescriptionStart = 24;
 constexpr std::size_t kShortTitle = 23;
 
-template <std::size_t N>
-FixedText<N> ReadText(ByteReader& r, std::size_t at) {
-    FixedText<N> text;
-    text.bytes = r.chars<N>(at);
-    return text;
+// Every field of the layout above, once: decoding runs this with a FieldReader
+// over the record, encoding with a FieldWriter over a const record.
+template <class Fields, class Record>
+void VisitSampleInfoFields(Fields& f, Record& s) {
+    f.text(0, s.Title);
+    f.text(48, s.User);
+    f.i32(72, s.SampleNum);
+    f.date(76, s.SaveDate);
+    f.time(82, s.SaveTime);
+    f.date(86, s.CollectDate);
+    f.time(92, s.CollectTime);
+    f.date(96, s.SampleDate);
+    f.time(102, s.SampleTime);
+    f.date(106, s.IrradDate);
+    f.time(112, s.IrradTime);
+    f.i16(116, s.DetNum);
+    f.i16(118, s.McaNum);
+    f.i16(120, s.AdcNum);
+    f.i16(122, s.GeomNum);
+    f.i16(124, s.NumChannels);
+    f.f32(126, s.SampleSize);
+    f.text(130, s.SizeUnits);
+    f.f32(134, s.CorrFactor);
+    f.text(138, s.ActivityUnits);
+    f.u8s(142, s.reserved142);
+    f.i16(146, s.DetectorFile);
+    f.i16(148, s.DataType);
+    f.f32(150, s.LiveTime);
+    f.f32(154, s.TrueTime);
+    f.f32(158, s.SampleWht);
+    f.text(162, s.WeightUnits);
+    f.text(166, s.QuantityUnits);
+    f.f32(182, s.SampleUncert);
+    f.text(186, s.SamLocat);
+    f.text(218, s.SamID);
+    f.text(234, s.SamType);
+    f.u8s(250, s.reserved250);
 }
 
 std::string TrimRight(std::string text) {
@@ -38,80 +69,16 @@ std::string TrimRight(std::string text) {
 }  // namespace
 
 SampleInfo DecodeSampleInfo(std::span<const std::uint8_t, kSampleInfoSize> bytes) {
-    ByteReader r(bytes);
     SampleInfo s;
-    s.Title = ReadText<48>(r, 0);
-    s.User = ReadText<24>(r, 48);
-    s.SampleNum = r.i32(72);
-    s.SaveDate = ReadDate(r, 76);
-    s.SaveTime = ReadTime(r, 82);
-    s.CollectDate = ReadDate(r, 86);
-    s.CollectTime = ReadTime(r, 92);
-    s.SampleDate = ReadDate(r, 96);
-    s.SampleTime = ReadTime(r, 102);
-    s.IrradDate = ReadDate(r, 106);
-    s.IrradTime = ReadTime(r, 112);
-    s.DetNum = r.i16(116);
-    s.McaNum = r.i16(118);
-    s.AdcNum = r.i16(120);
-    s.GeomNum = r.i16(122);
-    s.NumChannels = r.i16(124);
-    s.SampleSize = r.f32(126);
-    s.SizeUnits = ReadText<4>(r, 130);
-    s.CorrFactor = r.f32(134);
-    s.ActivityUnits = ReadText<4>(r, 138);
-    for (std::size_t i = 0; i < s.reserved142.size(); ++i) s.reserved142[i] = r.u8(142 + i);
-    s.DetectorFile = r.i16(146);
-    s.DataType = r.i16(148);
-    s.LiveTime = r.f32(150);
-    s.TrueTime = r.f32(154);
-    s.SampleWht = r.f32(158);
-    s.WeightUnits = ReadText<4>(r, 162);
-    s.QuantityUnits = ReadText<16>(r, 166);
-    s.SampleUncert = r.f32(182);
-    s.SamLocat = ReadText<32>(r, 186);
-    s.SamID = ReadText<16>(r, 218);
-    s.SamType = ReadText<16>(r, 234);
-    for (std::size_t i = 0; i < s.reserved250.size(); ++i) s.reserved250[i] = r.u8(250 + i);
+    FieldReader reader(bytes);
+    VisitSampleInfoFields(reader, s);
     return s;
 }
 
 std::array<std::uint8_t, kSampleInfoSize> EncodeSampleInfo(const SampleInfo& s) {
     std::array<std::uint8_t, kSampleInfoSize> bytes{};
-    ByteWriter w(bytes);
-    w.chars(0, s.Title.bytes);
-    w.chars(48, s.User.bytes);
-    w.i32(72, s.SampleNum);
-    WriteDate(w, 76, s.SaveDate);
-    WriteTime(w, 82, s.SaveTime);
-    WriteDate(w, 86, s.CollectDate);
-    WriteTime(w, 92, s.CollectTime);
-    WriteDate(w, 96, s.SampleDate);
-    WriteTime(w, 102, s.SampleTime);
-    WriteDate(w, 106, s.IrradDate);
-    WriteTime(w, 112, s.IrradTime);
-    w.i16(116, s.DetNum);
-    w.i16(118, s.McaNum);
-    w.i16(120, s.AdcNum);
-    w.i16(122, s.GeomNum);
-    w.i16(124, s.NumChannels);
-    w.f32(126, s.SampleSize);
-    w.chars(130, s.SizeUnits.bytes);
-    w.f32(134, s.CorrFactor);
-    w.chars(138, s.ActivityUnits.bytes);
-    for (std::size_t i = 0; i < s.reserved142.size(); ++i) w.u8(142 + i, s.reserved142[i]);
-    w.i16(146, s.DetectorFile);
-    w.i16(148, s.DataType);
-    w.f32(150, s.LiveTime);
-    w.f32(154, s.TrueTime);
-    w.f32(158, s.SampleWht);
-    w.chars(162, s.WeightUnits.bytes);
-    w.chars(166, s.QuantityUnits.bytes);
-    w.f32(182, s.SampleUncert);
-    w.chars(186, s.SamLocat.bytes);
-    w.chars(218, s.SamID.bytes);
-    w.chars(234, s.SamType.bytes);
-    for (std::size_t i = 0; i < s.reserved250.size(); ++i) w.u8(250 + i, s.reserved250[i]);
+    FieldWriter writer(bytes);
+    VisitSampleInfoFields(writer, s);
     return bytes;
 }
 

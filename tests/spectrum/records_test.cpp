@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "workspace/detector_calibration.h"
 #include "workspace/background_record.h"
@@ -213,6 +215,133 @@ TEST(BackgroundRecordCodec, FieldsAtTheirOffsets) {
     EXPECT_EQ(r.f32(880), 0.5f);
     EXPECT_EQ(r.f32(1680 + 4 * 199), 0.01f);
     EXPECT_EQ(DecodeBackground(bytes), b);
+}
+
+// Values without a zero byte, so the bytes that change show where a field lies.
+// clang-format off
+void Fill(std::int16_t& v) { v = 0x0102; }
+void Fill(std::int32_t& v) { v = 0x01020304; }
+void Fill(float& v) { v = 1.1f; }
+void Fill(double& v) { v = 1.1; }
+void Fill(std::uint8_t& v) { v = 0x5A; }
+void Fill(DateStamp& d) { d = {0x0102, 0x0304, 0x0506}; }
+void Fill(TimeStamp& t) { t = {0x0102, 0x0304}; }
+// clang-format on
+template <std::size_t N>
+void Fill(FixedText<N>& text) {
+    text.setUnterminated(std::string(N, 'A'));
+}
+template <class T, std::size_t N>
+void Fill(std::array<T, N>& values) {
+    for (auto& v : values) Fill(v);
+}
+
+template <class Record>
+struct Slot {
+    const char* name;
+    std::size_t offset;
+    std::size_t size;
+    void (*set)(Record&);
+};
+
+// clang-format off
+#define SLOT(Record, field, at, n) Slot<Record>{#field, at, n, [](Record& r) { Fill(r.field); }}
+// clang-format on
+
+// One field at a time: exactly the bytes of its slot change, decoding gives it
+// back, and the slots cover the record once, so no field is left out.
+template <class Record, std::size_t Size>
+void ExpectEachFieldInItsSlot(const std::vector<Slot<Record>>& slots,
+                              std::array<std::uint8_t, Size> (*encode)(const Record&),
+                              Record (*decode)(std::span<const std::uint8_t, Size>)) {
+    std::array<int, Size> owners{};
+    for (const auto& slot : slots)
+        for (std::size_t i = slot.offset; i < slot.offset + slot.size && i < Size; ++i) ++owners[i];
+    for (std::size_t i = 0; i < Size; ++i) EXPECT_EQ(owners[i], 1) << "byte " << i;
+
+    const auto blank = encode(Record{});
+    for (const auto& slot : slots) {
+        SCOPED_TRACE(slot.name);
+        Record record;
+        slot.set(record);
+        const auto bytes = encode(record);
+        for (std::size_t i = 0; i < Size; ++i) {
+            const bool inside = i >= slot.offset && i < slot.offset + slot.size;
+            EXPECT_EQ(bytes[i] != blank[i], inside) << "byte " << i;
+        }
+        EXPECT_EQ(decode(bytes), record);
+    }
+}
+
+TEST(SampleInfoRecord, EachFieldOwnsItsSlot) {
+    using S = SampleInfo;
+    ExpectEachFieldInItsSlot<S, kSampleInfoSize>(
+        {
+            SLOT(S, Title, 0, 48),         SLOT(S, User, 48, 24),
+            SLOT(S, SampleNum, 72, 4),     SLOT(S, SaveDate, 76, 6),
+            SLOT(S, SaveTime, 82, 4),      SLOT(S, CollectDate, 86, 6),
+            SLOT(S, CollectTime, 92, 4),   SLOT(S, SampleDate, 96, 6),
+            SLOT(S, SampleTime, 102, 4),   SLOT(S, IrradDate, 106, 6),
+            SLOT(S, IrradTime, 112, 4),    SLOT(S, DetNum, 116, 2),
+            SLOT(S, McaNum, 118, 2),       SLOT(S, AdcNum, 120, 2),
+            SLOT(S, GeomNum, 122, 2),      SLOT(S, NumChannels, 124, 2),
+            SLOT(S, SampleSize, 126, 4),   SLOT(S, SizeUnits, 130, 4),
+            SLOT(S, CorrFactor, 134, 4),   SLOT(S, ActivityUnits, 138, 4),
+            SLOT(S, reserved142, 142, 4),  SLOT(S, DetectorFile, 146, 2),
+            SLOT(S, DataType, 148, 2),     SLOT(S, LiveTime, 150, 4),
+            SLOT(S, TrueTime, 154, 4),     SLOT(S, SampleWht, 158, 4),
+            SLOT(S, WeightUnits, 162, 4),  SLOT(S, QuantityUnits, 166, 16),
+            SLOT(S, SampleUncert, 182, 4), SLOT(S, SamLocat, 186, 32),
+            SLOT(S, SamID, 218, 16),       SLOT(S, SamType, 234, 16),
+            SLOT(S, reserved250, 250, 6),
+        },
+        EncodeSampleInfo, DecodeSampleInfo);
+}
+
+TEST(CalibrationRecord, EachFieldOwnsItsSlot) {
+    using C = DetectorCalibration;
+    ExpectEachFieldInItsSlot<C, kCalibrationRecordSize>(
+        {
+            SLOT(C, energyTerms, 0, 4),
+            SLOT(C, energyCoeff, 4, 12),
+            SLOT(C, widthType, 16, 4),
+            SLOT(C, widthCoeff, 20, 12),
+            SLOT(C, lowTailTerms, 32, 4),
+            SLOT(C, lowTailCoeff, 36, 12),
+            SLOT(C, highTailTerms, 48, 4),
+            SLOT(C, highTailCoeff, 52, 12),
+            SLOT(C, widthFactorCoeff, 64, 8),
+            SLOT(C, energyPointCount, 72, 4),
+            SLOT(C, energyPoints, 76, 100),
+            SLOT(C, energyDate, 176, 6),
+            SLOT(C, reserved182, 182, 2),
+            SLOT(C, energyTime, 184, 4),
+            SLOT(C, crossoverEnergy, 188, 4),
+            SLOT(C, lowOrder, 192, 4),
+            SLOT(C, lowCoeff, 196, 20),
+            SLOT(C, highOrder, 216, 4),
+            SLOT(C, highCoeff, 220, 24),
+            SLOT(C, lowVariance, 244, 72),
+            SLOT(C, highVariance, 316, 88),
+            SLOT(C, efficiencyDate, 404, 6),
+            SLOT(C, linearPolyOrder, 410, 2),
+            SLOT(C, efficiencyTime, 412, 4),
+            SLOT(C, geometryDescription, 416, 40),
+            SLOT(C, sampleSize, 456, 4),
+            SLOT(C, sampleSizeUnits, 460, 4),
+            SLOT(C, defaultBackgroundFile, 464, 12),
+            SLOT(C, shapeDate, 476, 6),
+            SLOT(C, reserved482, 482, 2),
+            SLOT(C, shapeTime, 484, 4),
+            SLOT(C, geometryNumber, 488, 2),
+            SLOT(C, densityCalibrate, 490, 2),
+            SLOT(C, standardWeight, 492, 4),
+            SLOT(C, standardWeightUnits, 496, 4),
+            SLOT(C, curveMaximum, 500, 4),
+            SLOT(C, totalUncertainty, 504, 4),
+            SLOT(C, varianceTermsValid, 508, 4),
+        },
+        EncodeCalibration, DecodeCalibration);
 }
 
 TEST(RecordCodecs, AnyImageRoundTripsByteForByte) {
