@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text_trim.h"
 #include "workspace/record_fields.h"
 
 namespace corvalites {
@@ -61,11 +62,6 @@ void VisitSampleInfoFields(Fields& f, Record& s) {
     f.u8s(250, s.reserved250);
 }
 
-std::string TrimRight(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 }  // namespace
 
 SampleInfo DecodeSampleInfo(std::span<const std::uint8_t, kSampleInfoSize> bytes) {
@@ -89,7 +85,8 @@ bool HasDescription(const SampleInfo& info) {
 std::string TitleText(const SampleInfo& info) {
     const std::string title = info.Title.str();
     // The short title is blank-padded to 23 characters; the padding is not text.
-    return HasDescription(info) && !DescriptionText(info).empty() ? TrimRight(title) : title;
+    return HasDescription(info) && !DescriptionText(info).empty() ? std::string(TrimEnd(title, " "))
+                                                                  : title;
 }
 
 std::string DescriptionText(const SampleInfo& info) {
