@@ -150,5 +150,32 @@ TEST_F(ReadFrame, FailedOverlayRestoresEverything) {
     ExpectCurrentUnchanged(before);
 }
 
+// The native reader leaves the question to the frame, which asks it before
+// anything of the file is taken.
+TEST_F(ReadFrame, MissingCollectionDateAsksAndNoLoadsNothing) {
+    const auto path = File("undated.dat", 256, 5.0, 100.0f);
+    {
+        auto bytes = testing::ReadBytes(path);
+        ByteWriter(bytes).i16(86, 0);  // the collection day
+        WriteBytes(path, bytes);
+    }
+    ws.spectrum.info.Title.set("previous");
+    EXPECT_EQ(ReadSpectrumFile(ws, path), 0);  // unanswered: the default No
+    ASSERT_EQ(prompt.prompts().size(), 2u);
+    EXPECT_EQ(prompt.prompts()[0].text,
+              "There is no Date of Collection, do you want to continue ?");
+    EXPECT_EQ(prompt.prompts()[0].caption, "This could be an Iquipment file");
+    EXPECT_EQ(prompt.prompts()[0].defaultButton, kAnswerNo);
+    EXPECT_EQ(prompt.prompts()[1].text, "Error reading undated.dat");
+    EXPECT_EQ(ws.spectrum.info.Title.str(), "previous");
+    EXPECT_FALSE(ws.spectrum.present);
+
+    prompt.Clear();
+    prompt.Queue(kAnswerYes);
+    EXPECT_EQ(ReadSpectrumFile(ws, path), 1);
+    EXPECT_EQ(prompt.prompts().size(), 1u);
+    EXPECT_EQ(TitleText(ws.spectrum.info), "undated.dat");
+}
+
 }  // namespace
 }  // namespace corvalites
