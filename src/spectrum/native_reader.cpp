@@ -12,7 +12,6 @@
 #include <string>
 
 #include "platform/byte_cursor.h"
-#include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
 
 namespace corvalites {
@@ -26,10 +25,11 @@ constexpr std::size_t kEfficiencyEnergyAt = 4;
 constexpr std::size_t kEfficiencyValueAt = kEfficiencyEnergyAt + 4 * kStoredEfficiencyPoints;
 constexpr std::size_t kEfficiencyUncertAt = kEfficiencyValueAt + 4 * kStoredEfficiencyPoints;
 
-void ReadEfficiencyBlock(std::span<const std::uint8_t> block, EfficiencyPoints& points) {
+// Returns the number of point entries the block supplied.
+int ReadEfficiencyBlock(std::span<const std::uint8_t> block, EfficiencyPoints& points) {
     ByteReader r(block);
     points.count = 0;
-    if (r.u16(0) != kBlockMarker) return;
+    if (r.u16(0) != kBlockMarker) return 0;
     for (int i = 0; i < kStoredEfficiencyPoints; ++i) {
         points.energy[i] = r.f32(kEfficiencyEnergyAt + 4 * i);
         points.efficiency[i] = r.f32(kEfficiencyValueAt + 4 * i);
@@ -38,6 +38,7 @@ void ReadEfficiencyBlock(std::span<const std::uint8_t> block, EfficiencyPoints& 
     // The block has room for 21 points whatever its count says.
     points.count = std::clamp<int>(r.i16(2), 0, kStoredEfficiencyPoints);
     SortEfficiencyPoints(points);
+    return kStoredEfficiencyPoints;
 }
 
 // Reads the channel blocks that are present; returns the number of channels read.
@@ -53,19 +54,17 @@ int ReadChannels(std::span<const std::uint8_t> data, int numChannels, bool words
     } else {
         for (int i = 0; i < n; ++i) counts[i] = r.f32(4 * static_cast<std::size_t>(i));
     }
-    // Nothing of an earlier spectrum may linger past the channels read.
-    std::fill(counts.begin() + n, counts.end(), 0.0);
     return n;
 }
 
-void ReadBackgroundTrailer(std::span<const std::uint8_t> trailer, SpectrumRecord& s) {
+void ReadBackgroundTrailer(std::span<const std::uint8_t> trailer, BackgroundTrailer& read) {
     ByteReader r(trailer);
     const bool marked = trailer.size() >= 2 && r.u16(0) == kBlockMarker;
     if (marked && trailer.size() >= 2 + kBackgroundRecordSize) {
-        s.background = DecodeBackground(trailer.subspan<2, kBackgroundRecordSize>());
-        s.backgroundFromSpectrum = true;
+        read.record = DecodeBackground(trailer.subspan<2, kBackgroundRecordSize>());
+        read.whole = true;
     } else {
-        s.background = BackgroundRecord{};
+        read.record = BackgroundRecord{};
     }
 }
 
@@ -76,53 +75,51 @@ bool IsValidChannelCount(int numChannels) {
            numChannels % kChannelsPerBlock == 0;
 }
 
-int ReadNativeSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    SpectrumRecord& s = ws.spectrum;
-    if (file.size() < kSampleInfoSize) return -1;
+SpectrumRead ReadNativeSpectrum(std::span<const std::uint8_t> file,
+                                const SpectrumReadOptions& options) {
+    SpectrumRead read;
+    if (file.size() < kSampleInfoSize) return read;
     const SampleInfo info = DecodeSampleInfo(file.first<kSampleInfoSize>());
 
-    if (!info.CollectDate.isSet() &&
-        ws.prompt.Ask("There is no Date of Collection, do you want to continue ?",
-                      "This could be an Iquipment file", kYesNo, kAnswerNo) != kAnswerYes)
-        return -1;
+    if (!info.CollectDate.isSet()) read.question = ReadQuestion::MissingCollectionDate;
     if (!IsValidChannelCount(info.NumChannels)) {
-        ws.prompt.Tell("The spectrum file declares " + std::to_string(info.NumChannels) +
-                           " channels; a spectrum must have 256 to 16384 channels in steps "
-                           "of 256",
-                       "", kOk | kIconWarning);
-        return -1;
+        read.error = "The spectrum file declares " + std::to_string(info.NumChannels) +
+                     " channels; a spectrum must have 256 to 16384 channels in steps of 256";
+        return read;
     }
-    s.info = info;
+    read.info = info;
+    read.parts = ReadParts::Header;
 
-    if (file.size() < kEfficiencyAt) return -1;
-    s.calibration = DecodeCalibration(file.subspan<kCalibrationAt, kCalibrationRecordSize>());
+    if (file.size() < kEfficiencyAt) return read;
+    read.calibration = DecodeCalibration(file.subspan<kCalibrationAt, kCalibrationRecordSize>());
+    read.parts = ReadParts::HeaderAndCalibration;
 
-    if (file.size() < kChannelsAt) return -1;
-    ReadEfficiencyBlock(file.subspan(kEfficiencyAt, kEfficiencyBlockSize), s.efficiencyPoints);
+    if (file.size() < kChannelsAt) return read;
+    read.parts = ReadParts::All;
+    read.efficiencyEntries = ReadEfficiencyBlock(file.subspan(kEfficiencyAt, kEfficiencyBlockSize),
+                                                 read.efficiencyPoints);
 
-    const int n = s.info.NumChannels;
-    const bool words = s.info.DataType == kCountsUInt16;
-    if (!words) s.info.DataType = kCountsFloat;
+    const int n = read.info.NumChannels;
+    const bool words = read.info.DataType == kCountsUInt16;
+    if (!words) read.info.DataType = kCountsFloat;
     const auto data = file.subspan(kChannelsAt);
-    const bool channelsWhole = ReadChannels(data, n, words, s.counts) == n;
+    read.counts.assign(kMaxChannels, 0.0);
+    const bool channelsWhole = ReadChannels(data, n, words, read.counts) == n;
 
     // Float files may keep the counting times in channels 0 and 1.
     if (!words) {
-        if (s.info.LiveTime == 0.0f) s.info.LiveTime = static_cast<float>(s.counts[0]);
-        if (s.info.TrueTime == 0.0f) s.info.TrueTime = static_cast<float>(s.counts[1]);
+        if (read.info.LiveTime == 0.0f) read.info.LiveTime = static_cast<float>(read.counts[0]);
+        if (read.info.TrueTime == 0.0f) read.info.TrueTime = static_cast<float>(read.counts[1]);
     }
 
-    if (s.loadMode != LoadMode::Overlay) {
-        s.backgroundFromSpectrum = false;
-        if (ws.params.BkgSubtract && ws.params.UseSpecBkg && channelsWhole) {
-            const std::size_t channelBytes = static_cast<std::size_t>(n) * (words ? 2 : 4);
-            ReadBackgroundTrailer(data.subspan(channelBytes), s);
-        }
+    BackgroundTrailer& trailer = read.trailer.emplace();
+    if (options.backgroundTrailer && channelsWhole) {
+        const std::size_t channelBytes = static_cast<std::size_t>(n) * (words ? 2 : 4);
+        ReadBackgroundTrailer(data.subspan(channelBytes), trailer);
     }
 
-    if (!channelsWhole) return -1;
-    s.present = true;
-    return n;
+    read.ok = channelsWhole;
+    return read;
 }
 
 }  // namespace corvalites

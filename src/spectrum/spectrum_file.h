@@ -3,9 +3,14 @@
 // file (".dat"), and saving the current spectrum.
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
+
+#include "spectrum/spectrum_read.h"
 
 namespace corvalites {
 
@@ -17,14 +22,38 @@ struct DetectorCalibration;
 // 256 to 16384 channels in steps of 256.
 bool IsValidChannelCount(int numChannels);
 
-// Reads `path` in the workspace's spectrum LoadMode with the reader of the
-// spectrum's current format. Returns 1 when a spectrum was loaded, else 0
-// (after telling the user why).
+// Reads `path` with the reader of the spectrum's current format and applies
+// the read in the workspace's spectrum LoadMode (ApplySpectrumRead). Returns
+// 1 when a spectrum was loaded, else 0 (after telling the user why).
 int ReadSpectrumFile(Workspace& ws, const std::filesystem::path& path);
 
-// The native reader: fills the current spectrum from the file image. Returns
-// NumChannels, or -1 when the file is short, refused or out of bounds.
-int ReadNativeSpectrum(Workspace& ws, std::span<const std::uint8_t> file);
+// The file a read came from, as the rules of opening use it.
+struct SpectrumSource {
+    std::string name;                    // the name asked for, in messages
+    std::filesystem::path path;          // the file found, kept as the spectrum's source
+    std::optional<std::time_t> written;  // its last-write time: the save date
+};
+
+// The settings a read of the current spectrum's file takes from the
+// workspace: the parameters, the calibration file choice, and the save date
+// the file gets.
+SpectrumReadOptions ReadOptionsFor(const Workspace& ws, const SpectrumSource& source);
+
+// Applies a read to the workspace in its spectrum LoadMode, the rules of
+// opening: asks the reader's question, tells its warnings and its failure,
+// takes what it read (Replace), adds it to the current spectrum (Add, which
+// needs the same number of channels) or makes it the overlay (Overlay), puts
+// the previous spectrum back when an Add or Overlay fails, and takes the
+// detector description and geometry correction table a foreign file carries
+// (reading the correction file an Ortec SPC file names). Returns 1 when a
+// spectrum was loaded, else 0.
+int ApplySpectrumRead(Workspace& ws, const SpectrumRead& read, const SpectrumSource& source);
+
+// The native reader. Fails when the file is short or declares a channel count
+// that is not 256 to 16384 in steps of 256; a file without a collection date
+// leaves the question whether to go on.
+SpectrumRead ReadNativeSpectrum(std::span<const std::uint8_t> file,
+                                const SpectrumReadOptions& options);
 
 // Writes the current spectrum as a native file. Returns 1 when written, 0 when
 // nothing was written.

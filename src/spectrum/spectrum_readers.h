@@ -1,15 +1,16 @@
 #pragma once
-// The reader of each spectrum format. A reader fills the current spectrum from
-// a whole file image and returns the number of channels, or a value below 1.
+// The reader of each spectrum format. A reader turns a whole file image into
+// a SpectrumRead; it needs no workspace.
 
 #include <cstdint>
 #include <span>
 
+#include "spectrum/spectrum_read.h"
+
 namespace corvalites {
 
-struct Workspace;
-
-using SpectrumReader = int (*)(Workspace& ws, std::span<const std::uint8_t> file);
+using SpectrumReader = SpectrumRead (*)(std::span<const std::uint8_t> file,
+                                        const SpectrumReadOptions& options);
 
 // nullptr for a format that has no reader in this build.
 SpectrumReader ReaderFor(int format);

@@ -13,16 +13,29 @@ namespace corvalites {
 namespace {
 
 using testing::FillSpectrum;
-using testing::SpectrumFixture;
 
 constexpr std::size_t kChannelsAt = 1024;
 
-struct NativeFile : ::testing::Test, SpectrumFixture {
-    NativeFile() {
-        ws.params.BkgSubtract = 1;
-        ws.params.UseSpecBkg = 1;
+struct NativeFile : ::testing::Test {
+    NativeFile() { options.backgroundTrailer = true; }
+    // Returns NumChannels, or -1 when the read failed.
+    int Read(std::span<const std::uint8_t> image) {
+        read = ReadNativeSpectrum(image, options);
+        return read.ok ? read.info.NumChannels : -1;
     }
-    int Read(std::span<const std::uint8_t> image) { return ReadNativeSpectrum(ws, image); }
+    // The spectrum a complete read makes, for writing it again.
+    SpectrumRecord ReadSpectrum() const {
+        SpectrumRecord s;
+        s.info = read.info;
+        s.calibration = read.calibration;
+        s.efficiencyPoints = read.efficiencyPoints;
+        s.counts = read.counts;
+        s.background = read.trailer->record.value_or(BackgroundRecord{});
+        return s;
+    }
+
+    SpectrumReadOptions options;
+    SpectrumRead read;
 };
 
 std::vector<std::uint8_t> ImageOf(int n, bool trailer, void (*edit)(SpectrumRecord&) = nullptr) {
@@ -40,12 +53,12 @@ TEST_F(NativeFile, WriteReadWriteIsByteExact) {
         const auto first = EncodeNativeSpectrum(source, true);
 
         ASSERT_EQ(Read(first), 1024);
-        EXPECT_EQ(ws.spectrum.info.reserved142, source.info.reserved142);
-        EXPECT_EQ(ws.spectrum.calibration.reserved182, source.calibration.reserved182);
-        EXPECT_EQ(ws.spectrum.calibration.reserved482, source.calibration.reserved482);
-        EXPECT_TRUE(ws.spectrum.backgroundFromSpectrum);
-        EXPECT_EQ(ws.spectrum.efficiencyPoints.count, 3);
-        EXPECT_EQ(EncodeNativeSpectrum(ws.spectrum, true), first) << "floats " << floats;
+        EXPECT_EQ(read.info.reserved142, source.info.reserved142);
+        EXPECT_EQ(read.calibration.reserved182, source.calibration.reserved182);
+        EXPECT_EQ(read.calibration.reserved482, source.calibration.reserved482);
+        EXPECT_TRUE(read.trailer->whole);
+        EXPECT_EQ(read.efficiencyPoints.count, 3);
+        EXPECT_EQ(EncodeNativeSpectrum(ReadSpectrum(), true), first) << "floats " << floats;
     }
 }
 
@@ -117,39 +130,39 @@ TEST_F(NativeFile, FloatFileTakesMissingTimesFromChannelsZeroAndOne) {
         s.info.TrueTime = 0.0f;
     });
     ASSERT_EQ(Read(image), 256);
-    EXPECT_EQ(ws.spectrum.info.LiveTime, 1800.0f);
-    EXPECT_EQ(ws.spectrum.info.TrueTime, 1900.0f);
+    EXPECT_EQ(read.info.LiveTime, 1800.0f);
+    EXPECT_EQ(read.info.TrueTime, 1900.0f);
 
     // Any DataType other than 2 is read as floats and becomes 4.
     ByteWriter(image).i16(148, 7);
     ASSERT_EQ(Read(image), 256);
-    EXPECT_EQ(ws.spectrum.info.DataType, kCountsFloat);
-    EXPECT_EQ(ws.spectrum.counts[7], 0.5);
+    EXPECT_EQ(read.info.DataType, kCountsFloat);
+    EXPECT_EQ(read.counts[7], 0.5);
 }
 
-TEST_F(NativeFile, MissingCollectionDateAsksAndNoLoadsNothing) {
-    const auto image = ImageOf(256, false, [](SpectrumRecord& s) { s.info.CollectDate.day = 0; });
-    ws.spectrum.info.Title.set("previous");
-    EXPECT_EQ(Read(image), -1);  // unanswered: the default No
-    ASSERT_EQ(prompt.prompts().size(), 1u);
-    EXPECT_EQ(prompt.prompts()[0].text,
-              "There is no Date of Collection, do you want to continue ?");
-    EXPECT_EQ(prompt.prompts()[0].caption, "This could be an Iquipment file");
-    EXPECT_EQ(prompt.prompts()[0].defaultButton, kAnswerNo);
-    EXPECT_EQ(ws.spectrum.info.Title.str(), "previous");
-    EXPECT_FALSE(ws.spectrum.present);
-
-    prompt.Queue(kAnswerYes);
+// The reader cannot ask: it reads on and leaves the question to the opening
+// step (read_spectrum_test.cpp), which asks before anything is taken.
+TEST_F(NativeFile, MissingCollectionDateLeavesTheQuestion) {
+    auto image = ImageOf(256, false, [](SpectrumRecord& s) { s.info.CollectDate.day = 0; });
     EXPECT_EQ(Read(image), 256);
-    EXPECT_EQ(TitleText(ws.spectrum.info), "Soil core 7");
+    EXPECT_EQ(read.question, ReadQuestion::MissingCollectionDate);
+    EXPECT_EQ(TitleText(read.info), "Soil core 7");
+
+    ByteWriter(image).i16(124, 100);  // asked about first, refused after a Yes
+    EXPECT_EQ(Read(image), -1);
+    EXPECT_EQ(read.question, ReadQuestion::MissingCollectionDate);
+    EXPECT_NE(read.error.find("256 to 16384 channels"), std::string::npos);
+
+    EXPECT_EQ(Read(ImageOf(256, false)), 256);
+    EXPECT_EQ(read.question, ReadQuestion::None);
 }
 
 TEST_F(NativeFile, EfficiencyBlockWithoutMarkerMeansNoPoints) {
     auto image = ImageOf(256, false);
-    ws.spectrum.efficiencyPoints.count = 9;
     ByteWriter(image).u16(768, 254);
     ASSERT_EQ(Read(image), 256);
-    EXPECT_EQ(ws.spectrum.efficiencyPoints.count, 0);
+    EXPECT_EQ(read.efficiencyPoints.count, 0);
+    EXPECT_EQ(read.efficiencyEntries, 0);  // the spectrum's point arrays stay as they are
 }
 
 TEST_F(NativeFile, EfficiencyPointsAreCappedAndSortedOnRead) {
@@ -157,7 +170,7 @@ TEST_F(NativeFile, EfficiencyPointsAreCappedAndSortedOnRead) {
     ByteWriter w(image);
     w.i16(770, 300);  // damaged count: the block holds 21 at most
     ASSERT_EQ(Read(image), 256);
-    EXPECT_EQ(ws.spectrum.efficiencyPoints.count, kStoredEfficiencyPoints);
+    EXPECT_EQ(read.efficiencyPoints.count, kStoredEfficiencyPoints);
 
     // Points out of order are sorted by energy, each keeping its values.
     image = ImageOf(256, false, [](SpectrumRecord& s) {
@@ -166,7 +179,7 @@ TEST_F(NativeFile, EfficiencyPointsAreCappedAndSortedOnRead) {
         std::swap(s.efficiencyPoints.uncertainty[0], s.efficiencyPoints.uncertainty[2]);
     });
     ASSERT_EQ(Read(image), 256);
-    const auto& p = ws.spectrum.efficiencyPoints;
+    const auto& p = read.efficiencyPoints;
     EXPECT_EQ(p.energy[0], 122.0f);
     EXPECT_EQ(p.efficiency[0], 0.05f);
     EXPECT_EQ(p.uncertainty[2], 0.04f);
@@ -177,11 +190,9 @@ TEST_F(NativeFile, BadChannelCountIsRefusedWithAClearMessage) {
     for (const int n : {0, -256, 100, 257, 16640, 32512}) {
         auto image = ImageOf(256, false);
         ByteWriter(image).i16(124, static_cast<std::int16_t>(n));
-        prompt.Clear();
-        ws.spectrum.info.NumChannels = 1024;
         EXPECT_EQ(Read(image), -1) << n;
-        EXPECT_TRUE(prompt.Saw("256 to 16384 channels")) << n;
-        EXPECT_EQ(ws.spectrum.info.NumChannels, 1024) << "nothing taken from the refused header";
+        EXPECT_NE(read.error.find("256 to 16384 channels"), std::string::npos) << n;
+        EXPECT_EQ(read.parts, ReadParts::None) << "nothing taken from the refused header";
     }
 }
 
@@ -192,16 +203,28 @@ TEST_F(NativeFile, ShortFileInAnyBlockFailsWithoutReadingPastIt) {
           std::size_t{900}, std::size_t{1023}}) {
         const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + size);
         EXPECT_EQ(Read(cut), -1) << size;
-        EXPECT_FALSE(ws.spectrum.present) << size;
+        EXPECT_FALSE(read.ok) << size;
     }
 
-    // Short in the channels: the counts read stay, nothing stale lies beyond.
-    std::fill(ws.spectrum.counts.begin(), ws.spectrum.counts.end(), 77.0);
+    // How far a short file got: the parts read are kept for a Replace open.
+    struct Cut {
+        std::size_t size;
+        ReadParts parts;
+    };
+    for (const Cut c : {Cut{255, ReadParts::None}, Cut{767, ReadParts::Header},
+                        Cut{1023, ReadParts::HeaderAndCalibration}}) {
+        const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + c.size);
+        EXPECT_EQ(Read(cut), -1);
+        EXPECT_EQ(read.parts, c.parts) << c.size;
+    }
+
+    // Short in the channels: the counts read stay, nothing lies beyond.
     const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + kChannelsAt + 2 * 600 + 1);
     EXPECT_EQ(Read(cut), -1);
-    EXPECT_EQ(ws.spectrum.counts[599], (599 * 37) % 1000);
-    EXPECT_EQ(ws.spectrum.counts[600], 0.0);
-    EXPECT_EQ(ws.spectrum.counts[5000], 0.0);
+    EXPECT_EQ(read.parts, ReadParts::All);
+    EXPECT_EQ(read.counts[599], (599 * 37) % 1000);
+    EXPECT_EQ(read.counts[600], 0.0);
+    EXPECT_EQ(read.counts[5000], 0.0);
 }
 
 TEST_F(NativeFile, BackgroundTrailerIsTakenOnlyWhenWholeAndWanted) {
@@ -209,24 +232,25 @@ TEST_F(NativeFile, BackgroundTrailerIsTakenOnlyWhenWholeAndWanted) {
     const std::size_t trailerAt = kChannelsAt + 512;
 
     ASSERT_EQ(Read(whole), 256);
-    EXPECT_TRUE(ws.spectrum.backgroundFromSpectrum);
-    EXPECT_EQ(ws.spectrum.background.peakCount, 2);
+    ASSERT_TRUE(read.trailer && read.trailer->record);
+    EXPECT_TRUE(read.trailer->whole);
+    EXPECT_EQ(read.trailer->record->peakCount, 2);
 
     // Cut inside the record, or no trailer at all: the record is cleared.
     for (const std::size_t size : {trailerAt + 2 + 1000, trailerAt + 1, trailerAt}) {
-        ws.spectrum.background.peakCount = 5;
         const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + size);
         EXPECT_EQ(Read(cut), 256) << size;
-        EXPECT_FALSE(ws.spectrum.backgroundFromSpectrum) << size;
-        EXPECT_EQ(ws.spectrum.background, BackgroundRecord{}) << size;
+        ASSERT_TRUE(read.trailer) << size;
+        EXPECT_FALSE(read.trailer->whole) << size;
+        EXPECT_EQ(read.trailer->record, BackgroundRecord{}) << size;
     }
 
     // Not wanted: the trailer is left alone, and so is the record in memory.
-    ws.params.UseSpecBkg = 0;
-    ws.spectrum.background.peakCount = 5;
+    options.backgroundTrailer = false;
     ASSERT_EQ(Read(whole), 256);
-    EXPECT_FALSE(ws.spectrum.backgroundFromSpectrum);
-    EXPECT_EQ(ws.spectrum.background.peakCount, 5);
+    ASSERT_TRUE(read.trailer);
+    EXPECT_FALSE(read.trailer->whole);
+    EXPECT_FALSE(read.trailer->record);
 }
 
 TEST_F(NativeFile, LargestSpectrumReadsAndEncodesQuickly) {
@@ -238,7 +262,7 @@ TEST_F(NativeFile, LargestSpectrumReadsAndEncodesQuickly) {
     constexpr int kRounds = 20;
     for (int i = 0; i < kRounds; ++i) {
         ASSERT_EQ(Read(image), kMaxChannels);
-        ASSERT_EQ(EncodeNativeSpectrum(ws.spectrum, true).size(), image.size());
+        ASSERT_EQ(EncodeNativeSpectrum(ReadSpectrum(), true).size(), image.size());
     }
     const auto perRound = (std::chrono::steady_clock::now() - start) / kRounds;
     // Well under a millisecond on a quiet machine; the bound leaves room for a busy one.

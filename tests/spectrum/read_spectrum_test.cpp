@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/byte_cursor.h"
+#include "platform/file_io.h"
 #include "spectrum/spectrum_file.h"
 #include "spectrum_fixture.h"
 
@@ -148,6 +151,93 @@ TEST_F(ReadFrame, FailedOverlayRestoresEverything) {
     const SpectrumRecord before = ws.spectrum;
     EXPECT_EQ(ReadSpectrumFile(ws, path), 0);
     ExpectCurrentUnchanged(before);
+}
+
+// The native reader leaves the question to the frame, which asks it before
+// anything of the file is taken.
+TEST_F(ReadFrame, MissingCollectionDateAsksAndNoLoadsNothing) {
+    const auto path = File("undated.dat", 256, 5.0, 100.0f);
+    {
+        auto bytes = testing::ReadBytes(path);
+        ByteWriter(bytes).i16(86, 0);  // the collection day
+        WriteBytes(path, bytes);
+    }
+    ws.spectrum.info.Title.set("previous");
+    EXPECT_EQ(ReadSpectrumFile(ws, path), 0);  // unanswered: the default No
+    ASSERT_EQ(prompt.prompts().size(), 2u);
+    EXPECT_EQ(prompt.prompts()[0].text,
+              "There is no Date of Collection, do you want to continue ?");
+    EXPECT_EQ(prompt.prompts()[0].caption, "This could be an Iquipment file");
+    EXPECT_EQ(prompt.prompts()[0].defaultButton, kAnswerNo);
+    EXPECT_EQ(prompt.prompts()[1].text, "Error reading undated.dat");
+    EXPECT_EQ(ws.spectrum.info.Title.str(), "previous");
+    EXPECT_FALSE(ws.spectrum.present);
+
+    prompt.Clear();
+    prompt.Queue(kAnswerYes);
+    EXPECT_EQ(ReadSpectrumFile(ws, path), 1);
+    EXPECT_EQ(prompt.prompts().size(), 1u);
+    EXPECT_EQ(TitleText(ws.spectrum.info), "undated.dat");
+}
+
+// A read that failed part-way: a Replace open keeps what the reader had
+// reached, an Add puts the previous spectrum back. Either way the user hears
+// the warnings, then the reason, then the file name.
+TEST_F(ReadFrame, FailedReadIsKeptAsFarAsReadOnReplaceAndUndoneOnAdd) {
+    SpectrumRead read;
+    read.parts = ReadParts::HeaderAndCalibration;
+    SetTitleAndDescription(read.info, "half read", "");
+    read.info.LiveTime = 30.0f;
+    read.calibration.energyCoeff[1] = 0.125f;
+    read.warnings = {"Warning, Did not find PHA keyword"};
+    read.error = "Error finding Channel data";
+    const SpectrumSource source{"half.cnf", dir / "half.cnf", std::nullopt};
+
+    for (const LoadMode mode : {LoadMode::Replace, LoadMode::Add}) {
+        Current(1024, 12.0, 50.0f);
+        ws.spectrum.format = kFormatGenieCnf;
+        ws.spectrum.loadMode = mode;
+        const SpectrumRecord before = ws.spectrum;
+        prompt.Clear();
+        EXPECT_EQ(ApplySpectrumRead(ws, read, source), 0);
+        std::vector<std::string> told;
+        for (const auto& p : prompt.prompts()) told.push_back(p.text);
+        EXPECT_EQ(told, (std::vector<std::string>{"Warning, Did not find PHA keyword",
+                                                  "Error finding Channel data",
+                                                  "Error reading half.cnf"}));
+        if (mode == LoadMode::Add) {
+            ExpectCurrentUnchanged(before);
+            continue;
+        }
+        EXPECT_EQ(ws.spectrum.info.Title.str(), "half read");
+        EXPECT_EQ(ws.spectrum.calibration.energyCoeff[1], 0.125f);
+        EXPECT_EQ(ws.spectrum.counts, before.counts);  // not reached
+        EXPECT_EQ(ws.spectrum.efficiencyPoints.count, 2);
+    }
+}
+
+// The frame hands each reader the settings of the workspace: the text layout
+// of the parameters, and the file's date as the save date.
+TEST_F(ReadFrame, ForeignReadersGetTheWorkspaceSettings) {
+    ws.spectrum.format = kFormatText;
+    ws.params.TextHeaderLines = 1;
+    ws.params.TextChannelsPerLine = 2;
+    const std::string text = "header\r\n600 610\r\n7 8\r\n";
+    WriteBytes(dir / "counts.txt", {text.begin(), text.end()});
+    ASSERT_EQ(ReadSpectrumFile(ws, dir / "counts.txt"), 1);
+    EXPECT_EQ(ws.spectrum.info.NumChannels, 4);
+    EXPECT_EQ(ws.spectrum.counts[3], 8.0);
+    EXPECT_EQ(ws.spectrum.info.LiveTime, 600.0f);
+
+    ws.spectrum.format = kFormatExploranium;
+    const std::string spe = "$DATA:\r\n0 1\r\n10\r\n20\r\n";
+    WriteBytes(dir / "survey.spe", {spe.begin(), spe.end()});
+    // Older than the save date the text file left in the record.
+    std::filesystem::last_write_time(
+        dir / "survey.spe",
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+    ASSERT_EQ(ReadSpectrumFile(ws, dir / "survey.spe"), 1);
+    EXPECT_EQ(ws.spectrum.info.CollectDate, DateOf(*LastWriteTime(dir / "survey.spe")));
 }
 
 }  // namespace

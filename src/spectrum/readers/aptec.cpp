@@ -17,7 +17,6 @@
 #include <algorithm>
 
 #include "platform/byte_cursor.h"
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 #include "spectrum/spectrum_file.h"
@@ -33,19 +32,19 @@ void ReadStamp(ByteReader& r, std::size_t at, DateStamp& date, TimeStamp& time) 
     time = TimeStamp{r.u8(at + 6), r.u8(at + 7)};
 }
 
-void ReadCalibration(Workspace& ws, ByteReader& r) {
-    DetectorCalibration& cal = ws.spectrum.calibration;
+void ReadCalibration(SpectrumRead& read, const SpectrumReadOptions& options, ByteReader& r) {
+    DetectorCalibration& cal = read.calibration;
     const float b = Finite(r.f32(302));
-    if (EnergyCalibrationAllowed(ws)) {
+    if (EnergyCalibrationAllowed(options)) {
         ReadStamp(r, 288, cal.energyDate, cal.energyTime);
         if (!cal.energyDate.isSet()) {
-            cal.energyDate = ws.spectrum.info.CollectDate;
-            cal.energyTime = ws.spectrum.info.CollectTime;
+            cal.energyDate = read.info.CollectDate;
+            cal.energyTime = read.info.CollectTime;
         }
         const float terms = static_cast<float>(std::clamp<int>(r.i16(296), 0, 3));
         SetEnergyCalibration(cal, terms, r.f32(298), b, r.f32(306), cal.energyDate, cal.energyTime);
     }
-    if (!FileCalibrationAllowed(ws)) return;
+    if (!FileCalibrationAllowed(options)) return;
     const int shapeTerms = std::clamp<int>(r.i16(318), 0, 3);
     SetShapeFromFwhm(cal, static_cast<float>(shapeTerms), r.f32(320), r.f32(324), r.f32(328), b);
     ReadStamp(r, 310, cal.shapeDate, cal.shapeTime);
@@ -56,7 +55,7 @@ void ReadCalibration(Workspace& ws, ByteReader& r) {
         if (cal.highCoeff[i] != 0.0f) order = i + 1;
     }
     cal.highOrder = static_cast<float>(order);
-    EfficiencyPoints& points = ws.spectrum.efficiencyPoints;
+    EfficiencyPoints& points = read.efficiencyPoints;
     const int n = std::clamp<int>(r.i16(332), 0, kMaxPoints);
     int kept = 0;
     for (int i = 0; i < n; ++i) {
@@ -79,20 +78,17 @@ int ProbeAptecChannels(std::span<const std::uint8_t> file) {
     return file.size() < 792 ? 0 : r.i16(790);
 }
 
-int ReadAptecSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
+SpectrumRead ReadAptecSpectrum(std::span<const std::uint8_t> file,
+                               const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
+    if (!LongEnough(file, kCountsAt, read)) return read;
+    SampleInfo& info = read.info;
     ByteReader r(file);
-    if (file.size() < kCountsAt) {
-        Warn(ws, kNotValidSpectrum);
-        return 0;
-    }
-    if (HeaderAllowed(ws)) {
+    if (HeaderAllowed(options)) {
         info.Title.set(FieldText(file, 32, 42));
         info.SamLocat.set(FieldText(file, 74, 32));
         info.User.set(FieldText(file, 106, 16));
-        s.calibration.geometryDescription.set(FieldText(file, 122, 16));
+        read.calibration.geometryDescription.set(FieldText(file, 122, 16));
         info.SamType.set(FieldText(file, 138, 16));
         const std::string units = FieldText(file, 162, 16);
         info.QuantityUnits.set(units);
@@ -106,12 +102,12 @@ int ReadAptecSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
     // Milliseconds, kept as whole seconds.
     info.TrueTime = static_cast<float>(r.i32(768) / 1000);
     info.LiveTime = static_cast<float>(r.i32(772) / 1000);
-    ReadCalibration(ws, r);
+    ReadCalibration(read, options, r);
 
-    const int n = AcceptChannelCount(ws, r.i16(790), CountCheck::WarnAndReadOn);
-    if (n < 1) return -1;
-    if (!ReadCounts(file, kCountsAt, n, CountType::Int32, s.counts)) return -1;
-    return FinishForeignRead(ws, n);
+    const int n = AcceptChannelCount(read, r.i16(790), CountCheck::WarnAndReadOn);
+    if (n < 1) return read;
+    if (!ReadCounts(file, kCountsAt, n, CountType::Int32, read.counts)) return read;
+    return Finished(std::move(read), n);
 }
 
 }  // namespace corvalites

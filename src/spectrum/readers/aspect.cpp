@@ -14,7 +14,6 @@
 #include <string>
 
 #include "platform/byte_cursor.h"
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 
@@ -47,15 +46,12 @@ void ReadSize(SampleInfo& info, FileBytes file) {
 
 }  // namespace
 
-int ReadAspectSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
+SpectrumRead ReadAspectSpectrum(std::span<const std::uint8_t> file,
+                                const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
+    if (!LongEnough(file, kCountsAt, read)) return read;
+    SampleInfo& info = read.info;
     ByteReader r(file);
-    if (file.size() < kCountsAt) {
-        Warn(ws, kNotValidSpectrum);
-        return 0;
-    }
     info.AdcNum = r.i16(0);
     ReadStamp(r, 24, info.CollectDate, info.CollectTime);
     ReadStamp(r, 2, info.SampleDate, info.SampleTime);
@@ -63,7 +59,7 @@ int ReadAspectSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
         info.SampleDate = info.CollectDate;
         info.SampleTime = info.CollectTime;
     }
-    if (HeaderAllowed(ws)) {
+    if (HeaderAllowed(options)) {
         ReadSize(info, file);
         info.Title.set(FieldText(file, 256, 48));
     }
@@ -71,14 +67,11 @@ int ReadAspectSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
     info.TrueTime = static_cast<float>(r.i32(36) / 1000);
 
     const int declared = r.i16(40);
-    if (declared > kMaxChannels) {
-        Warn(ws, kChannelDataError);
-        return -1;
-    }
-    const int n = AcceptChannelCount(ws, declared, CountCheck::Refuse);
-    if (n < 1) return -1;
-    if (!ReadCounts(file, kCountsAt, n, CountType::Int32, s.counts)) return -1;
-    return FinishForeignRead(ws, n);
+    if (declared > kMaxChannels) return Failed(std::move(read), kChannelDataError);
+    const int n = AcceptChannelCount(read, declared, CountCheck::Refuse);
+    if (n < 1) return read;
+    if (!ReadCounts(file, kCountsAt, n, CountType::Int32, read.counts)) return read;
+    return Finished(std::move(read), n);
 }
 
 }  // namespace corvalites

@@ -12,7 +12,6 @@
 #include <cstdlib>
 
 #include "platform/byte_cursor.h"
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 
@@ -29,17 +28,14 @@ int ProbeS100Channels(std::span<const std::uint8_t> file) {
     return file.size() < kCountsAt ? 0 : r.i16(126);
 }
 
-int ReadS100Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
+SpectrumRead ReadS100Spectrum(std::span<const std::uint8_t> file,
+                              const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
     ByteReader r(file);
-    if (file.size() < kCountsAt || r.i16(0) != 2) {
-        Warn(ws, kNotValidSpectrum);
-        return 0;
-    }
+    if (file.size() < kCountsAt || r.i16(0) != 2) return Failed(std::move(read), kNotValidSpectrum);
+    SampleInfo& info = read.info;
     info.DetNum = r.i16(2);
-    if (HeaderAllowed(ws)) info.Title.set(FieldText(file, 10, 24));
+    if (HeaderAllowed(options)) info.Title.set(FieldText(file, 10, 24));
 
     // Some converters leave the zone fields blank: only plausible values count.
     int zone = r.i16(42);
@@ -52,16 +48,16 @@ int ReadS100Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
     info.LiveTime = static_cast<float>(r.i32(48) / 100.0);
     info.TrueTime = static_cast<float>(r.i32(52) / 100.0);
 
-    if (EnergyCalibrationAllowed(ws)) {
+    if (EnergyCalibrationAllowed(options)) {
         const float terms = static_cast<float>(std::clamp<int>(r.u8(87) + 1, 1, 3));
-        SetEnergyCalibration(s.calibration, terms, r.f32(76), r.f32(72), r.f32(68),
+        SetEnergyCalibration(read.calibration, terms, r.f32(76), r.f32(72), r.f32(68),
                              info.CollectDate, info.CollectTime);
     }
 
-    const int n = AcceptChannelCount(ws, r.i16(126), CountCheck::Refuse);
-    if (n < 1) return -1;
-    if (!ReadCounts(file, kCountsAt, n, CountType::Int32, s.counts)) return -1;
-    return FinishForeignRead(ws, n);
+    const int n = AcceptChannelCount(read, r.i16(126), CountCheck::Refuse);
+    if (n < 1) return read;
+    if (!ReadCounts(file, kCountsAt, n, CountType::Int32, read.counts)) return read;
+    return Finished(std::move(read), n);
 }
 
 }  // namespace corvalites

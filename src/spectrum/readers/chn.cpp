@@ -15,7 +15,6 @@
 #include <algorithm>
 
 #include "platform/byte_cursor.h"
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 
@@ -45,15 +44,13 @@ int ProbeChnChannels(std::span<const std::uint8_t> file) {
     return r.i16(30);
 }
 
-int ReadChnSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
+SpectrumRead ReadChnSpectrum(std::span<const std::uint8_t> file,
+                             const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
+    SampleInfo& info = read.info;
     ByteReader r(file);
-    if (file.size() < kHeaderSize || r.i16(0) != -1) {
-        Warn(ws, kNotValidSpectrum);
-        return 0;
-    }
+    if (file.size() < kHeaderSize || r.i16(0) != -1)
+        return Failed(std::move(read), kNotValidSpectrum);
     info.DetNum = r.i16(2);
     info.AdcNum = r.i16(4);
     info.TrueTime = static_cast<float>(r.i32(8) / kTicksPerSecond);
@@ -62,34 +59,33 @@ int ReadChnSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
     const auto time = ClockFromDigits(FieldText(file, 24, 4));
     SetCollectionAndSampleDate(info, date.value_or(DateStamp{}), time.value_or(TimeStamp{}));
 
-    const int n = AcceptChannelCount(ws, r.i16(30), CountCheck::Refuse);
-    if (n < 1) return -1;
-    if (!ReadCounts(file, kHeaderSize, n, CountType::Int32, s.counts)) return -1;
+    const int n = AcceptChannelCount(read, r.i16(30), CountCheck::Refuse);
+    if (n < 1) return read;
+    if (!ReadCounts(file, kHeaderSize, n, CountType::Int32, read.counts)) return read;
 
     const std::size_t t = kHeaderSize + 4 * static_cast<std::size_t>(n);
     const int marker = file.size() >= t + kCalibrationSize ? r.i16(t) : 0;
-    if (marker != -102 && marker != -101) {
-        Warn(ws, "The calibration trailer of this CHN file is missing or damaged");
-        return 0;
-    }
+    if (marker != -102 && marker != -101)
+        return Failed(std::move(read),
+                      "The calibration trailer of this CHN file is missing or damaged");
     const float terms = marker == -102 ? 3.0f : 2.0f;
     const float a = Finite(r.f32(t + 4));
     const float b = Finite(r.f32(t + 8));
     const float c = Finite(r.f32(t + 12));
-    if (EnergyCalibrationAllowed(ws))
-        SetEnergyCalibration(s.calibration, terms, a, b, c, info.CollectDate, info.CollectTime);
-    if (FileCalibrationAllowed(ws)) {
+    if (EnergyCalibrationAllowed(options))
+        SetEnergyCalibration(read.calibration, terms, a, b, c, info.CollectDate, info.CollectTime);
+    if (FileCalibrationAllowed(options)) {
         const float f0 = Finite(r.f32(t + 16));
         // An f0 of exactly 1.0 is the placeholder analysers write when no
         // shape calibration was made.
-        SetShapeFromFwhm(s.calibration, f0 != 1.0f ? terms : 0.0f, f0, Finite(r.f32(t + 20)),
+        SetShapeFromFwhm(read.calibration, f0 != 1.0f ? terms : 0.0f, f0, Finite(r.f32(t + 20)),
                          Finite(r.f32(t + 24)), b);
     }
-    if (HeaderAllowed(ws)) {
-        SetDetectorDescription(ws, CountedText(file, t + kDetectorAt, kDetectorChars));
+    if (HeaderAllowed(options)) {
+        read.detectorDescription = CountedText(file, t + kDetectorAt, kDetectorChars);
         info.Title.set(CountedText(file, t + kSampleAt, kTitleChars));
     }
-    return FinishForeignRead(ws, n);
+    return Finished(std::move(read), n);
 }
 
 }  // namespace corvalites

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 
@@ -59,10 +58,10 @@ void SetTwoPointShape(DetectorCalibration& cal, const Keys& k) {
 
 }  // namespace
 
-int ReadExploraniumSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
+SpectrumRead ReadExploraniumSpectrum(std::span<const std::uint8_t> file,
+                                     const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
+    SampleInfo& info = read.info;
     SetCollectionAndSampleDate(info, info.SaveDate, info.SaveTime);
     const auto lines = SplitLines(file);
     Keys keys;
@@ -71,17 +70,14 @@ int ReadExploraniumSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
         if (TrimText(lines[i]).rfind("$DATA", 0) == 0) break;
         TakeKey(lines[i], keys);
     }
-    if (i + 1 >= lines.size()) {
-        Warn(ws, "No $DATA section was found in the file");
-        return -1;
-    }
+    if (i + 1 >= lines.size())
+        return Failed(std::move(read), "No $DATA section was found in the file");
     const std::string range(TrimText(lines[i + 1]));
     long first = 0, last = -1;
     if (std::sscanf(range.c_str(), "%ld %ld", &first, &last) != 2 || first < 0 || last < first ||
-        last >= kMaxChannels) {
-        Warn(ws, "The channel range \"" + range + "\" after $DATA lies outside 0 to 16383");
-        return -1;
-    }
+        last >= kMaxChannels)
+        return Failed(std::move(read),
+                      "The channel range \"" + range + "\" after $DATA lies outside 0 to 16383");
     long channel = first;
     for (i += 2; i < lines.size() && channel <= last; ++i) {
         const std::string text(TrimText(lines[i]));
@@ -90,20 +86,17 @@ int ReadExploraniumSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
         char* end = nullptr;
         const double value = std::strtod(text.c_str(), &end);
         if (end == text.c_str()) break;
-        s.counts[static_cast<std::size_t>(channel++)] = CountValue(value);
+        read.counts[static_cast<std::size_t>(channel++)] = CountValue(value);
     }
-    if (channel <= last) {
-        Warn(ws, kChannelDataError);
-        return -1;
-    }
+    if (channel <= last) return Failed(std::move(read), kChannelDataError);
     for (std::size_t j = i; j < lines.size(); ++j) TakeKey(lines[j], keys);
 
-    if (EnergyCalibrationAllowed(ws) && keys.slope != 0.0)
-        SetEnergyCalibration(s.calibration, keys.quadratic != 0.0 ? 3.0f : 2.0f,
+    if (EnergyCalibrationAllowed(options) && keys.slope != 0.0)
+        SetEnergyCalibration(read.calibration, keys.quadratic != 0.0 ? 3.0f : 2.0f,
                              ToFloat(keys.offset), ToFloat(keys.slope), ToFloat(keys.quadratic),
                              info.CollectDate, info.CollectTime);
-    if (FileCalibrationAllowed(ws)) SetTwoPointShape(s.calibration, keys);
-    return FinishForeignRead(ws, static_cast<int>(last + 1));
+    if (FileCalibrationAllowed(options)) SetTwoPointShape(read.calibration, keys);
+    return Finished(std::move(read), static_cast<int>(last + 1));
 }
 
 }  // namespace corvalites

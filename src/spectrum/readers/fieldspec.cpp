@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 
@@ -35,16 +34,16 @@ bool StartsCounts(std::string_view line) {
 
 }  // namespace
 
-int ReadFieldspecSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
+SpectrumRead ReadFieldspecSpectrum(std::span<const std::uint8_t> file,
+                                   const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
+    SampleInfo& info = read.info;
     info.SampleSize = 1.0f;
     const auto lines = SplitLines(file);
     std::size_t i = 0;
     for (; i < lines.size() && !StartsCounts(lines[i]); ++i) {
         if (auto name = ValueOf(lines[i], "SpectrumName")) {
-            if (HeaderAllowed(ws)) info.Title.set(name->substr(0, name->find('.')));
+            if (HeaderAllowed(options)) info.Title.set(name->substr(0, name->find('.')));
         } else if (auto real = ValueOf(lines[i], "Realtime")) {
             info.TrueTime = Number(*real);
         } else if (auto live = ValueOf(lines[i], "Livetime")) {
@@ -70,22 +69,17 @@ int ReadFieldspecSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
             char* end = nullptr;
             const double value = std::strtod(cursor, &end);
             if (end == cursor) break;
-            if (n >= kMaxChannels) {
-                Warn(ws, "The file holds more than 16384 channels");
-                return -1;
-            }
-            s.counts[n++] = CountValue(value);
+            if (n >= kMaxChannels)
+                return Failed(std::move(read), "The file holds more than 16384 channels");
+            read.counts[n++] = CountValue(value);
             cursor = end;
             while (*cursor == ' ' || *cursor == '\t') ++cursor;
             if (*cursor != ',') break;
             ++cursor;
         }
     }
-    if (n < 1) {
-        Warn(ws, "No channel counts were found in the file");
-        return -1;
-    }
-    return FinishForeignRead(ws, n);
+    if (n < 1) return Failed(std::move(read), "No channel counts were found in the file");
+    return Finished(std::move(read), n);
 }
 
 }  // namespace corvalites

@@ -25,7 +25,6 @@
 #include <cstdio>
 
 #include "platform/byte_cursor.h"
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 #include "spectrum/spectrum_file.h"
@@ -102,32 +101,32 @@ float Duration(ByteReader& r, std::size_t at) {
     return static_cast<float>(static_cast<double>(~U64(r, at)) / kTicksPerSecond);
 }
 
-void ReadCalibration(Workspace& ws, ByteReader& r, FileBytes file, std::size_t block) {
-    SpectrumRecord& s = ws.spectrum;
-    DetectorCalibration& cal = s.calibration;
+void ReadCalibration(SpectrumRead& read, const SpectrumReadOptions& options, ByteReader& r,
+                     FileBytes file, std::size_t block) {
+    DetectorCalibration& cal = read.calibration;
     const std::size_t p = ParametersOf(r, block);
     const std::string name = FieldText(file, p + 1, 16);
-    SetDetectorDescription(ws, name);
+    read.detectorDescription = name;
     char d = 0, e = 0, t = 0;
     int number = 0;
     if (name.rfind("DET", 0) == 0 &&
         std::sscanf(name.c_str(), "%c%c%c%d", &d, &e, &t, &number) == 4)
-        s.info.DetNum = static_cast<std::int16_t>(number);
-    if (!EnergyCalibrationAllowed(ws)) return;
+        read.info.DetNum = static_cast<std::int16_t>(number);
+    if (!EnergyCalibrationAllowed(options)) return;
 
-    DateStamp date = s.info.CollectDate;
-    TimeStamp time = s.info.CollectTime;
+    DateStamp date = read.info.CollectDate;
+    TimeStamp time = read.info.CollectTime;
     Stamp(r, p + 32, date, time);
     const float a = DecFloat(r, p + 68);
     const float b = DecFloat(r, p + 72);
     const float c = DecFloat(r, p + 76);
     if (b == 0.0f) {
-        Warn(ws, "Warning, Energy Calibration not found");
+        Warn(read, "Warning, Energy Calibration not found");
         return;
     }
     // Genie numbers channels from 1: the intercept refers to channel 0 here.
     SetEnergyCalibration(cal, 3.0f, a + b + c, b, c, date, time);
-    if (!FileCalibrationAllowed(ws)) return;
+    if (!FileCalibrationAllowed(options)) return;
     cal.widthType = -2.0f;
     cal.widthCoeff = {DecFloat(r, p + 220), DecFloat(r, p + 224), 0.0f};
     const float tail0 = DecFloat(r, p + 228) / b;
@@ -136,8 +135,8 @@ void ReadCalibration(Workspace& ws, ByteReader& r, FileBytes file, std::size_t b
     if (tail0 > 0.0f && tail1 != 0.0f) cal.lowTailTerms = 2.0f;
 }
 
-void ReadSample(Workspace& ws, ByteReader& r, FileBytes file, std::size_t block) {
-    SampleInfo& info = ws.spectrum.info;
+void ReadSample(SpectrumRead& read, ByteReader& r, FileBytes file, std::size_t block) {
+    SampleInfo& info = read.info;
     info.Title.set(FieldText(file, block + 48, 48));
     info.SamID.set(FieldText(file, block + 96, 16));
     info.SamType.set(FieldText(file, block + 112, 16));
@@ -146,14 +145,14 @@ void ReadSample(Workspace& ws, ByteReader& r, FileBytes file, std::size_t block)
     info.QuantityUnits.set(units);
     info.SizeUnits.setUnterminated(units.substr(0, 4));
     const std::string geometry = FieldText(file, block + 212, 16);
-    if (!geometry.empty()) ws.spectrum.calibration.geometryDescription.set(geometry);
+    if (!geometry.empty()) read.calibration.geometryDescription.set(geometry);
     Stamp(r, block + 228, info.SampleDate, info.SampleTime);
     info.SamLocat.set(FieldText(file, block + 382, 32));
     info.User.set(FieldText(file, block + 726, 24));
 }
 
-void ReadEfficiency(Workspace& ws, ByteReader& r, FileBytes file, std::size_t block) {
-    DetectorCalibration& cal = ws.spectrum.calibration;
+void ReadEfficiency(SpectrumRead& read, ByteReader& r, FileBytes file, std::size_t block) {
+    DetectorCalibration& cal = read.calibration;
     const std::size_t q = ParametersOf(r, block);
     Stamp(r, q + 1, cal.efficiencyDate, cal.efficiencyTime);
     const std::string geometry = FieldText(file, q + 10, 16);
@@ -164,7 +163,7 @@ void ReadEfficiency(Workspace& ws, ByteReader& r, FileBytes file, std::size_t bl
     std::size_t entrySize = r.u16(block + 42);
     if (entrySize < 13 || entrySize > 256) entrySize = longEntries ? 17 : 13;
     const std::size_t table = block + kBlockHeader + r.u16(block + 40) + 32;
-    EfficiencyPoints& points = ws.spectrum.efficiencyPoints;
+    EfficiencyPoints& points = read.efficiencyPoints;
     int n = 0;
     for (; n < kMaxEfficiencyPoints; ++n) {
         const std::size_t e = table + entrySize * static_cast<std::size_t>(n);
@@ -194,23 +193,18 @@ int ProbeGenieCnfChannels(std::span<const std::uint8_t> file) {
     return 0;
 }
 
-int ReadGenieCnfSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
+SpectrumRead ReadGenieCnfSpectrum(std::span<const std::uint8_t> file,
+                                  const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
+    SampleInfo& info = read.info;
     ByteReader r(file);
     const Blocks blocks = FindBlocks(file);
-    if (!blocks.acquisition) {
-        Warn(ws, "Error finding Acquisition data");
-        return -1;
-    }
+    if (!blocks.acquisition) return Failed(std::move(read), "Error finding Acquisition data");
     const std::size_t a = *blocks.acquisition;
-    if (FieldText(file, a + 176, 3) != "PHA") Warn(ws, "Warning, Did not find PHA keyword");
+    if (FieldText(file, a + 176, 3) != "PHA") Warn(read, "Warning, Did not find PHA keyword");
     const int declared = r.i16(a + 186) * 256;
-    if (declared < kChannelsPerBlock || declared > kMaxChannels) {
-        Warn(ws, ChannelCountText(declared));
-        return -1;
-    }
+    if (declared < kChannelsPerBlock || declared > kMaxChannels)
+        return Failed(std::move(read), ChannelCountText(declared));
     const std::size_t times = a + kBlockHeader + r.u16(a + 36) + 1;
     DateStamp start;
     TimeStamp startTime;
@@ -219,29 +213,24 @@ int ReadGenieCnfSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
     info.TrueTime = Duration(r, times + 8);
     info.LiveTime = Duration(r, times + 16);
 
-    ReadCalibration(ws, r, file, *blocks.calibration);
-    if (HeaderAllowed(ws)) {
-        if (!blocks.sample) {
-            Warn(ws, "Error finding Sample data");
-            return -1;
-        }
-        ReadSample(ws, r, file, *blocks.sample);
+    ReadCalibration(read, options, r, file, *blocks.calibration);
+    if (HeaderAllowed(options)) {
+        if (!blocks.sample) return Failed(std::move(read), "Error finding Sample data");
+        ReadSample(read, r, file, *blocks.sample);
     }
-    if (FileCalibrationAllowed(ws)) {
+    if (FileCalibrationAllowed(options)) {
         if (blocks.efficiency)
-            ReadEfficiency(ws, r, file, *blocks.efficiency);
+            ReadEfficiency(read, r, file, *blocks.efficiency);
         else
-            Warn(ws, "Error finding Efficiency data");
+            Warn(read, "Error finding Efficiency data");
     }
-    if (!blocks.channels) {
-        Warn(ws, "Error finding Channel data");
-        return -1;
-    }
-    if (!ReadCounts(file, *blocks.channels + 512, declared, CountType::Int32, s.counts)) return -1;
+    if (!blocks.channels) return Failed(std::move(read), "Error finding Channel data");
+    if (!ReadCounts(file, *blocks.channels + 512, declared, CountType::Int32, read.counts))
+        return read;
     if (info.TrueTime < info.LiveTime) info.TrueTime = info.LiveTime;
     // Reported as the number of channels, like every reader: the Add and
     // Overlay reads compare and copy that many channels.
-    return FinishForeignRead(ws, declared);
+    return Finished(std::move(read), declared);
 }
 
 }  // namespace corvalites

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 #include "spectrum/spectrum_file.h"
@@ -120,17 +119,14 @@ void ReadEfficiencyPairs(EfficiencyPoints& points, const std::vector<std::string
 
 }  // namespace
 
-int ReadIec1455Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
+SpectrumRead ReadIec1455Spectrum(std::span<const std::uint8_t> file,
+                                 const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
+    SampleInfo& info = read.info;
     std::vector<std::string_view> lines;
     for (std::string_view line : SplitLines(file))
         if (line.substr(0, kRecordMark.size()) == kRecordMark) lines.push_back(line.substr(4));
-    if (lines.size() < 4) {
-        Warn(ws, kNotValidSpectrum);
-        return 0;
-    }
+    if (lines.size() < 4) return Failed(std::move(read), kNotValidSpectrum);
     for (const auto& token : Tokens(lines[0])) {
         if (auto v = Integers(token); v && v->size() == 1) {
             info.AdcNum = static_cast<std::int16_t>(v->front());
@@ -138,16 +134,13 @@ int ReadIec1455Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
         }
     }
     const auto times = Numbers(lines[1], 3);
-    if (times.size() < 3) {
-        Warn(ws, kNotValidSpectrum);
-        return 0;
-    }
+    if (times.size() < 3) return Failed(std::move(read), kNotValidSpectrum);
     info.LiveTime = ToFloat(times[0]);
     info.TrueTime = ToFloat(times[1]);
     ReadDates(info, lines[2]);
     const auto energy = Numbers(lines[3], 3);
-    if (EnergyCalibrationAllowed(ws) && energy.size() == 3 && energy[1] != 0.0)
-        SetEnergyCalibration(s.calibration, 3.0f, ToFloat(energy[0]), ToFloat(energy[1]),
+    if (EnergyCalibrationAllowed(options) && energy.size() == 3 && energy[1] != 0.0)
+        SetEnergyCalibration(read.calibration, 3.0f, ToFloat(energy[0]), ToFloat(energy[1]),
                              ToFloat(energy[2]), info.CollectDate, info.CollectTime);
 
     std::size_t spare = kStandardSpareLine;
@@ -156,11 +149,11 @@ int ReadIec1455Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
         if (lines[i].find("SPARE") != std::string_view::npos) spare = i;
         if (lines[i].find("USERDEFINED") != std::string_view::npos) userDefined = i;
     }
-    if (FileCalibrationAllowed(ws))
-        ReadEfficiencyPairs(s.efficiencyPoints, lines, spare + 1 + kEnergyPairLines);
+    if (FileCalibrationAllowed(options))
+        ReadEfficiencyPairs(read.efficiencyPoints, lines, spare + 1 + kEnergyPairLines);
 
-    const int n = AcceptChannelCount(ws, static_cast<long>(times[2]), CountCheck::Refuse);
-    if (n < 1) return -1;
+    const int n = AcceptChannelCount(read, static_cast<long>(times[2]), CountCheck::Refuse);
+    if (n < 1) return read;
     std::size_t i = userDefined ? *userDefined + 1 : lines.size();
     if (!userDefined) {
         for (std::size_t k = 4; k < lines.size(); ++k) {
@@ -176,13 +169,10 @@ int ReadIec1455Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
         const auto v = Integers(lines[i]);
         if (!v || v->size() < 2 || v->front() != channel) break;
         for (std::size_t k = 1; k < v->size() && channel < n; ++k)
-            s.counts[static_cast<std::size_t>(channel++)] = static_cast<double>((*v)[k]);
+            read.counts[static_cast<std::size_t>(channel++)] = static_cast<double>((*v)[k]);
     }
-    if (channel < n) {
-        Warn(ws, kChannelDataError);
-        return -1;
-    }
-    return FinishForeignRead(ws, n);
+    if (channel < n) return Failed(std::move(read), kChannelDataError);
+    return Finished(std::move(read), n);
 }
 
 }  // namespace corvalites

@@ -9,7 +9,6 @@
 #include <bit>
 
 #include "platform/byte_cursor.h"
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 #include "workspace/sample_info.h"
@@ -31,16 +30,13 @@ int ProbeLabEquipmentChannels(std::span<const std::uint8_t> file) {
     return file.size() < 56 ? 0 : r.i16(54);
 }
 
-int ReadLabEquipmentSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
+SpectrumRead ReadLabEquipmentSpectrum(std::span<const std::uint8_t> file,
+                                      const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
+    if (!LongEnough(file, kCountsAt, read)) return read;
+    SampleInfo& info = read.info;
     ByteReader r(file);
-    if (file.size() < kCountsAt) {
-        Warn(ws, kNotValidSpectrum);
-        return 0;
-    }
-    if (HeaderAllowed(ws)) info.Title.set(FieldText(file, 0, 24));
+    if (HeaderAllowed(options)) info.Title.set(FieldText(file, 0, 24));
     const auto date = ParseDate(FieldText(file, 32, 9), nullptr);
     const auto time = ClockFromText(FieldText(file, 41, 5));
     SetCollectionAndSampleDate(info, date.value_or(DateStamp{}), time.value_or(TimeStamp{}));
@@ -50,23 +46,21 @@ int ReadLabEquipmentSpectrum(Workspace& ws, std::span<const std::uint8_t> file) 
         const int type = r.i16(kNativeDataTypeAt);
         // A native spectrum shares the ".dat" extension: say so rather than
         // read its header as counts.
-        if (type == kCountsUInt16 || type == kCountsFloat) {
-            Warn(ws, "This could be a Corvalites file");
-            if (declared < 1 || declared > kMaxChannels) return -1;
-        } else {
-            Warn(ws, ChannelCountText(declared));
-        }
+        const bool native = type == kCountsUInt16 || type == kCountsFloat;
+        std::string text = native ? "This could be a Corvalites file" : ChannelCountText(declared);
+        if (declared < 1 || (native && declared > kMaxChannels))
+            return Failed(std::move(read), std::move(text));
+        Warn(read, std::move(text));
     }
-    if (declared < 1) return -1;
     const int n = std::min<int>(declared, kMaxChannels);
 
-    if (FileCalibrationAllowed(ws))
-        SetEnergyCalibration(s.calibration, 3.0f, r.f32(72), r.f32(68), r.f32(64), info.CollectDate,
-                             info.CollectTime);
-    if (!ReadCounts(file, kCountsAt, n, CountType::Int32, s.counts)) return -1;
-    info.LiveTime = static_cast<float>(s.counts[0]);
-    info.TrueTime = static_cast<float>(s.counts[1]);
-    return FinishForeignRead(ws, n);
+    if (FileCalibrationAllowed(options))
+        SetEnergyCalibration(read.calibration, 3.0f, r.f32(72), r.f32(68), r.f32(64),
+                             info.CollectDate, info.CollectTime);
+    if (!ReadCounts(file, kCountsAt, n, CountType::Int32, read.counts)) return read;
+    info.LiveTime = static_cast<float>(read.counts[0]);
+    info.TrueTime = static_cast<float>(read.counts[1]);
+    return Finished(std::move(read), n);
 }
 
 }  // namespace corvalites

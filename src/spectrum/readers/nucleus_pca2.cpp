@@ -14,7 +14,6 @@
 #include <cstdio>
 
 #include "platform/byte_cursor.h"
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 
@@ -32,8 +31,7 @@ long PackedBcd(ByteReader& r, std::size_t at, int bytes) {
     return value;
 }
 
-void ReadStart(Workspace& ws, FileBytes file) {
-    SampleInfo& info = ws.spectrum.info;
+void ReadStart(SampleInfo& info, FileBytes file) {
     const std::string clock = FieldText(file, 388, 12);
     int hour = 0, minute = 0, second = 0;
     char half = ' ';
@@ -50,8 +48,8 @@ void ReadStart(Workspace& ws, FileBytes file) {
     info.SampleTime = info.CollectTime;
 }
 
-void ReadCalibration(Workspace& ws, ByteReader& r) {
-    DetectorCalibration& cal = ws.spectrum.calibration;
+void ReadCalibration(SpectrumRead& read, const SpectrumReadOptions& options, ByteReader& r) {
+    DetectorCalibration& cal = read.calibration;
     std::array<float, 3> energy{}, fwhm{};
     int terms = 0;
     for (std::size_t i = 0; i < 3; ++i) {
@@ -59,10 +57,10 @@ void ReadCalibration(Workspace& ws, ByteReader& r) {
         fwhm[i] = ToFloat(r.f64(464 + 8 * i));
         if (energy[i] != 0.0f) terms = static_cast<int>(i) + 1;
     }
-    if (EnergyCalibrationAllowed(ws) && terms > 0)
+    if (EnergyCalibrationAllowed(options) && terms > 0)
         SetEnergyCalibration(cal, static_cast<float>(terms), energy[0], energy[1], energy[2],
-                             ws.spectrum.info.CollectDate, ws.spectrum.info.CollectTime);
-    if (!FileCalibrationAllowed(ws)) return;
+                             read.info.CollectDate, read.info.CollectTime);
+    if (!FileCalibrationAllowed(options)) return;
     int shapeTerms = 0;
     for (int i = 0; i < 3; ++i)
         if (fwhm[i] != 0.0f) shapeTerms = i + 1;
@@ -77,31 +75,28 @@ int ProbeNucleusPca2Channels(std::span<const std::uint8_t> file) {
     return file.size() < 268 ? 0 : r.i16(266);
 }
 
-int ReadNucleusPca2Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
+SpectrumRead ReadNucleusPca2Spectrum(std::span<const std::uint8_t> file,
+                                     const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
+    if (!LongEnough(file, kCountsAt, read)) return read;
+    SampleInfo& info = read.info;
     ByteReader r(file);
-    if (file.size() < kCountsAt) {
-        Warn(ws, kNotValidSpectrum);
-        return 0;
-    }
     info.LiveTime = static_cast<float>(PackedBcd(r, 0, 3));
     info.TrueTime = static_cast<float>(std::max(r.i32(358), 0));
-    ReadStart(ws, file);
-    if (HeaderAllowed(ws)) {
+    ReadStart(info, file);
+    if (HeaderAllowed(options)) {
         info.Title.set(FieldText(file, 284, 48));
         info.User.set(FieldText(file, 332, 24));
         info.SizeUnits.setUnterminated(FieldText(file, 422, 4));
         info.SampleSize = Finite(r.f32(426));
         SampleDateFromDecayTime(info, Finite(r.f32(430)));
     }
-    ReadCalibration(ws, r);
+    ReadCalibration(read, options, r);
 
-    const int n = AcceptChannelCount(ws, r.i16(266), CountCheck::WarnAndReadOn);
-    if (n < 1) return -1;
-    if (!ReadCounts(file, kCountsAt, n, CountType::Int24, s.counts)) return -1;
-    return FinishForeignRead(ws, n);
+    const int n = AcceptChannelCount(read, r.i16(266), CountCheck::WarnAndReadOn);
+    if (n < 1) return read;
+    if (!ReadCounts(file, kCountsAt, n, CountType::Int24, read.counts)) return read;
+    return Finished(std::move(read), n);
 }
 
 }  // namespace corvalites

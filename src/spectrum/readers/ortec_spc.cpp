@@ -22,7 +22,6 @@
 #include <cstdio>
 
 #include "platform/byte_cursor.h"
-#include "workspace/workspace.h"
 #include "spectrum/readers/ortec_spc_records.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
@@ -55,8 +54,7 @@ std::optional<DateStamp> SpcDate(FileBytes file, std::size_t at, std::size_t wid
     return date;
 }
 
-void ReadAcquisitionRecord(Workspace& ws, FileBytes file, std::size_t at) {
-    SampleInfo& info = ws.spectrum.info;
+void ReadAcquisitionRecord(SampleInfo& info, FileBytes file, std::size_t at) {
     const auto date = SpcDate(file, at + 16, 9);
     const auto time = ClockFromText(FieldText(file, at + 26, 10));
     SetCollectionAndSampleDate(info, date.value_or(DateStamp{}), time.value_or(TimeStamp{}));
@@ -64,12 +62,12 @@ void ReadAcquisitionRecord(Workspace& ws, FileBytes file, std::size_t at) {
 
 // Step after the counts: detector number, sample size and units, the
 // sample's own date.
-void ReadAnalysisRecord(Workspace& ws, FileBytes file, std::size_t at) {
-    SampleInfo& info = ws.spectrum.info;
+void ReadAnalysisRecord(SampleInfo& info, const SpectrumReadOptions& options, FileBytes file,
+                        std::size_t at) {
     ByteReader r(file);
     const int detector = r.i16(at + 48);
     if (detector > 0) info.DetNum = static_cast<std::int16_t>(detector);
-    if (!HeaderAllowed(ws)) return;
+    if (!HeaderAllowed(options)) return;
     const float divisor = Finite(r.f32(at + 74));
     float size = Finite(r.f32(at + 78));
     if (divisor > 0.0f) size /= divisor;
@@ -101,45 +99,39 @@ int ProbeOrtecSpcChannels(std::span<const std::uint8_t> file) {
     return r.i16(0);
 }
 
-int ReadOrtecSpcSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
+SpectrumRead ReadOrtecSpcSpectrum(std::span<const std::uint8_t> file,
+                                  const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
+    SampleInfo& info = read.info;
     ByteReader r(file);
-    if (!HasSpcSignature(r)) {
-        Warn(ws, kNotValidSpectrum);
-        return 0;
-    }
+    if (!HasSpcSignature(r)) return Failed(std::move(read), kNotValidSpectrum);
     const SpcPointers p = ReadSpcPointers(file);
     const bool floats = r.u16(2) == 5;
     info.DetNum = static_cast<std::int16_t>(DetectorNumberAt(file, 82));
     info.TrueTime = Finite(r.f32(90));
     info.LiveTime = Finite(r.f32(94));
-    if (p.acquisition) ReadAcquisitionRecord(ws, file, *p.acquisition);
-    if (HeaderAllowed(ws)) {
+    if (p.acquisition) ReadAcquisitionRecord(info, file, *p.acquisition);
+    if (HeaderAllowed(options)) {
         if (p.sample) {
             info.Title.set(FieldText(file, *p.sample, 48));
             info.User.set(FieldText(file, *p.sample + 64, 24));
         }
-        if (p.detector) SetDetectorDescription(ws, FieldText(file, *p.detector, 64));
+        if (p.detector) read.detectorDescription = FieldText(file, *p.detector, 64);
     }
     if (p.geometryFile) {
         const int digit = r.u8(*p.geometryFile + 96);
         if (digit >= '1' && digit <= '9') info.DetNum = static_cast<std::int16_t>(digit - '0');
     }
 
-    const int n = AcceptChannelCount(ws, r.i16(64), CountCheck::Refuse);
-    if (n < 1) return -1;
-    if (!p.spectrum) {
-        Warn(ws, kNotValidSpectrum);
-        return 0;
-    }
-    if (!ReadCounts(file, *p.spectrum, n, floats ? CountType::Float32 : CountType::Int32, s.counts))
-        return -1;
+    const int n = AcceptChannelCount(read, r.i16(64), CountCheck::Refuse);
+    if (n < 1) return read;
+    if (!p.spectrum) return Failed(std::move(read), kNotValidSpectrum);
+    const CountType type = floats ? CountType::Float32 : CountType::Int32;
+    if (!ReadCounts(file, *p.spectrum, n, type, read.counts)) return read;
 
-    if (p.analysis) ReadAnalysisRecord(ws, file, *p.analysis);
-    ReadSpcCalibration(ws, file, p);
-    return FinishForeignRead(ws, n);
+    if (p.analysis) ReadAnalysisRecord(info, options, file, *p.analysis);
+    ReadSpcCalibration(read, options, file, p);
+    return Finished(std::move(read), n);
 }
 
 }  // namespace corvalites

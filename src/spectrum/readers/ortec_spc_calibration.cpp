@@ -21,11 +21,8 @@
 #include <string>
 
 #include "platform/byte_cursor.h"
-#include "platform/file_io.h"
-#include "platform/plain_names.h"
-#include "platform/stored_paths.h"
-#include "workspace/workspace.h"
 #include "spectrum/readers/ortec_spc_records.h"
+#include "spectrum/readers/readers.h"
 #include "spectrum/spectrum_file.h"
 
 namespace corvalites {
@@ -35,7 +32,7 @@ constexpr std::size_t kRecordSize = 128;
 constexpr int kMaxPairs = 512;
 constexpr int kMaxGroupedPoints = 39;
 constexpr int kRecordFactors = 16;
-constexpr int kMaxTableFactors = 100;
+constexpr std::size_t kMaxTableFactors = 100;
 
 std::optional<std::size_t> Record(ByteReader& r, std::size_t at) {
     const int pointer = r.i16(at);
@@ -63,8 +60,7 @@ CalibrationStamp StampAt(FileBytes file, std::size_t at) {
 
 // Pairs within 1 keV of a point are averaged into it; others start a new
 // point while there is room.
-void GroupEfficiencyPairs(Workspace& ws, FileBytes file, std::size_t at, int pairs) {
-    EfficiencyPoints& points = ws.spectrum.efficiencyPoints;
+void GroupEfficiencyPairs(EfficiencyPoints& points, FileBytes file, std::size_t at, int pairs) {
     std::array<int, kMaxEfficiencyPoints> members{};
     std::array<double, kMaxEfficiencyPoints> sums{};
     int n = 0;
@@ -93,56 +89,21 @@ void GroupEfficiencyPairs(Workspace& ws, FileBytes file, std::size_t at, int pai
     SortEfficiencyPoints(points);
 }
 
-// A geometry correction text file: two header lines, then energy and factor
-// in the first and fourth columns of every line longer than 8 characters.
-void ReadGeometryCorrectionFile(Workspace& ws, const std::string& name) {
-    const auto dir = StoredDirectoryToPath(ws.params.CalibrationDir.str(), ws.workingDir);
-    std::optional<std::vector<std::uint8_t>> bytes;
-    if (dir && IsPlainFileName(name)) {
-        if (const auto found = FindFile(*dir / name)) bytes = ReadWholeFile(*found);
-    }
-    if (!bytes) {
-        Warn(ws, "Warning, could not open Geometry Correction file:- " + name);
-        return;
-    }
-    auto& table = ws.geometryCorrection;
-    table.count = 0;
-    const auto lines = SplitLines(*bytes);
-    for (std::size_t i = 2; i < lines.size() && table.count < kMaxTableFactors; ++i) {
-        if (lines[i].size() <= 8) continue;
-        const std::string line(lines[i]);
-        const char* cursor = line.c_str();
-        float values[4] = {};
-        int got = 0;
-        for (; got < 4; ++got) {
-            char* end = nullptr;
-            values[got] = std::strtof(cursor, &end);
-            if (end == cursor) break;
-            cursor = end;
-        }
-        if (got < 4) continue;
-        table.energy[table.count] = Finite(values[0]);
-        table.factor[table.count] = Finite(values[3]);
-        ++table.count;
-    }
-}
-
-void ReadGeometryCorrection(Workspace& ws, FileBytes file, const SpcPointers& p) {
+// The table of the geometry correction records, or else the name of the
+// file that holds it (read by the opening step, which knows where to look).
+void ReadGeometryCorrection(SpectrumRead& read, FileBytes file, const SpcPointers& p) {
     ByteReader r(file);
-    const bool correctionFileChosen = ws.params.geomCorrMarker == -1;
     if (!p.geometryFactors) {
-        if (!correctionFileChosen && p.geometryFile)
-            ReadGeometryCorrectionFile(ws, FieldText(file, *p.geometryFile + 64, 32));
+        if (p.geometryFile) read.geometryCorrectionFile = FieldText(file, *p.geometryFile + 64, 32);
         return;
     }
     const int count = std::clamp<int>(r.i16(*p.geometryHeader), 0, kRecordFactors);
-    ws.spectrum.calibration.geometryDescription.set(FieldText(file, *p.geometryHeader + 56, 32));
-    if (correctionFileChosen) return;
-    auto& table = ws.geometryCorrection;
-    table.count = count;
+    read.calibration.geometryDescription.set(FieldText(file, *p.geometryHeader + 56, 32));
+    auto& table = read.geometryCorrection.emplace();
     for (int i = 0; i < count; ++i) {
-        table.energy[i] = Finite(r.f32(*p.geometryFactors + 4 * static_cast<std::size_t>(i)));
-        table.factor[i] = Finite(r.f32(*p.geometryFactors + 64 + 4 * static_cast<std::size_t>(i)));
+        const std::size_t at = 4 * static_cast<std::size_t>(i);
+        table.push_back(
+            {Finite(r.f32(*p.geometryFactors + at)), Finite(r.f32(*p.geometryFactors + 64 + at))});
     }
 }
 
@@ -179,9 +140,9 @@ SpcPointers ReadSpcPointers(FileBytes file) {
     return p;
 }
 
-void ReadSpcCalibration(Workspace& ws, FileBytes file, const SpcPointers& p) {
-    SpectrumRecord& s = ws.spectrum;
-    DetectorCalibration& cal = s.calibration;
+void ReadSpcCalibration(SpectrumRead& read, const SpectrumReadOptions& options, FileBytes file,
+                        const SpcPointers& p) {
+    DetectorCalibration& cal = read.calibration;
     ByteReader r(file);
     CalibrationStamp energyStamp, efficiencyStamp;
     if (p.calibrationDates) {
@@ -194,18 +155,18 @@ void ReadSpcCalibration(Workspace& ws, FileBytes file, const SpcPointers& p) {
         }
     }
     if (!energyStamp.set) {
-        energyStamp.date = s.info.CollectDate;
-        energyStamp.time = s.info.CollectTime;
+        energyStamp.date = read.info.CollectDate;
+        energyStamp.time = read.info.CollectTime;
     }
 
     int pairs = kMaxPairs;
     if (p.calibration) {
         const std::size_t at = *p.calibration;
         const float b = Finite(r.f32(at + 24));
-        if (EnergyCalibrationAllowed(ws))
+        if (EnergyCalibrationAllowed(options))
             SetEnergyCalibration(cal, 3.0f, r.f32(at + 20), b, r.f32(at + 28), energyStamp.date,
                                  energyStamp.time);
-        if (FileCalibrationAllowed(ws)) {
+        if (FileCalibrationAllowed(options)) {
             SetShapeFromFwhm(cal, 3.0f, Finite(r.f32(at + 32)), Finite(r.f32(at + 36)),
                              Finite(r.f32(at + 40)), b);
             ReadEfficiencyCurve(cal, r, at);
@@ -214,9 +175,31 @@ void ReadSpcCalibration(Workspace& ws, FileBytes file, const SpcPointers& p) {
         }
         pairs = std::clamp<int>(r.i16(at + 4), 0, kMaxPairs);
     }
-    if (!FileCalibrationAllowed(ws)) return;
-    if (p.efficiencyPairs) GroupEfficiencyPairs(ws, file, *p.efficiencyPairs, pairs);
-    if (p.geometryHeader && TakesWorkspaceData(ws)) ReadGeometryCorrection(ws, file, p);
+    if (!FileCalibrationAllowed(options)) return;
+    if (p.efficiencyPairs)
+        GroupEfficiencyPairs(read.efficiencyPoints, file, *p.efficiencyPairs, pairs);
+    if (p.geometryHeader) ReadGeometryCorrection(read, file, p);
+}
+
+std::vector<GeometryCorrectionPoint> ReadGeometryCorrectionText(FileBytes file) {
+    std::vector<GeometryCorrectionPoint> table;
+    const auto lines = SplitLines(file);
+    for (std::size_t i = 2; i < lines.size() && table.size() < kMaxTableFactors; ++i) {
+        if (lines[i].size() <= 8) continue;
+        const std::string line(lines[i]);
+        const char* cursor = line.c_str();
+        float values[4] = {};
+        int got = 0;
+        for (; got < 4; ++got) {
+            char* end = nullptr;
+            values[got] = std::strtof(cursor, &end);
+            if (end == cursor) break;
+            cursor = end;
+        }
+        if (got < 4) continue;
+        table.push_back({Finite(values[0]), Finite(values[3])});
+    }
+    return table;
 }
 
 }  // namespace corvalites

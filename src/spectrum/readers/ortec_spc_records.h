@@ -10,8 +10,6 @@
 
 namespace corvalites {
 
-struct Workspace;
-
 // Byte offsets of the records the first record points to; empty when the
 // pointer is 0 (or negative).
 struct SpcPointers {
@@ -23,7 +21,9 @@ struct SpcPointers {
 SpcPointers ReadSpcPointers(FileBytes file);
 
 // Energy, shape and efficiency calibration, efficiency points and the
-// geometry correction table, under the calibration gates.
-void ReadSpcCalibration(Workspace& ws, FileBytes file, const SpcPointers& p);
+// geometry correction table (or the name of its file), under the calibration
+// gates.
+void ReadSpcCalibration(SpectrumRead& read, const SpectrumReadOptions& options, FileBytes file,
+                        const SpcPointers& p);
 
 }  // namespace corvalites

@@ -14,7 +14,6 @@
 #include <cstdio>
 
 #include "platform/byte_cursor.h"
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 
@@ -50,15 +49,13 @@ void ReadStart(SampleInfo& info, FileBytes file, std::size_t at, std::size_t len
 
 }  // namespace
 
-int ReadPca3Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
+SpectrumRead ReadPca3Spectrum(std::span<const std::uint8_t> file,
+                              const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
+    SampleInfo& info = read.info;
     ByteReader r(file);
-    if (file.size() < kTagHeader || r.i16(0) != kBegin) {
-        Warn(ws, "Beginning of File was not found");
-        return 0;
-    }
+    if (file.size() < kTagHeader || r.i16(0) != kBegin)
+        return Failed(std::move(read), "Beginning of File was not found");
     int declared = 0;
     bool calibrated = false;
     std::array<float, 3> energy{};
@@ -67,16 +64,13 @@ int ReadPca3Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
     std::size_t at = 0;
     for (;;) {
         if (at + kTagHeader > file.size()) {
-            Warn(ws, "End of file reached");
+            Warn(read, "End of file reached");
             break;
         }
         const int tag = r.i16(at);
         const std::uint32_t length = r.u32(at + 2);
         const std::size_t payload = at + kTagHeader;
-        if (length > file.size() - payload) {
-            Warn(ws, kChannelDataError);
-            return -1;
-        }
+        if (length > file.size() - payload) return Failed(std::move(read), kChannelDataError);
         if (tag == kEnd) break;
         switch (tag) {
             case kChannels:
@@ -87,7 +81,7 @@ int ReadPca3Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
             case kCounts:
                 n = static_cast<int>(std::min<std::uint32_t>(length / 4, kMaxChannels));
                 if (declared > 0) n = std::min(n, declared);
-                ReadCounts(file, payload, n, CountType::Int24, s.counts);
+                ReadCounts(file, payload, n, CountType::Int24, read.counts);
                 break;
             case kEnergy:
                 for (std::size_t i = 0; i < 3 && 8 * (i + 1) <= length; ++i)
@@ -98,7 +92,7 @@ int ReadPca3Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
                 ReadStart(info, file, payload, length);
                 break;
             case kTitle:
-                if (HeaderAllowed(ws))
+                if (HeaderAllowed(options))
                     info.Title.set(FieldText(file, payload, std::min<std::size_t>(length, 48)));
                 break;
             case kTimes:
@@ -110,14 +104,11 @@ int ReadPca3Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
         }
         at = payload + length;
     }
-    if (n < kChannelsPerBlock) {
-        Warn(ws, "No channel data read");
-        return 0;
-    }
-    if (calibrated && haveEnergy && EnergyCalibrationAllowed(ws))
-        SetEnergyCalibration(s.calibration, 3.0f, energy[0], energy[1], energy[2], info.CollectDate,
-                             info.CollectTime);
-    return FinishForeignRead(ws, n);
+    if (n < kChannelsPerBlock) return Failed(std::move(read), "No channel data read");
+    if (calibrated && haveEnergy && EnergyCalibrationAllowed(options))
+        SetEnergyCalibration(read.calibration, 3.0f, energy[0], energy[1], energy[2],
+                             info.CollectDate, info.CollectTime);
+    return Finished(std::move(read), n);
 }
 
 }  // namespace corvalites

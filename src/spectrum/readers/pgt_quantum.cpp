@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "platform/byte_cursor.h"
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 
@@ -33,25 +32,22 @@ int ProbeQuantumChannels(std::span<const std::uint8_t> file) {
     return file.size() < 256 ? 0 : r.i16(254);
 }
 
-int ReadQuantumSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
+SpectrumRead ReadQuantumSpectrum(std::span<const std::uint8_t> file,
+                                 const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
+    if (!LongEnough(file, kCountsAt, read)) return read;
+    SampleInfo& info = read.info;
     ByteReader r(file);
-    if (file.size() < kCountsAt) {
-        Warn(ws, kNotValidSpectrum);
-        return 0;
-    }
-    if (HeaderAllowed(ws)) info.Title.set(FieldText(file, 2, 48));
+    if (HeaderAllowed(options)) info.Title.set(FieldText(file, 2, 48));
     DaysSince1900(r, 80, info.SampleDate, info.SampleTime);
     DaysSince1900(r, 88, info.CollectDate, info.CollectTime);
     info.TrueTime = ToFloat(r.f64(96));
     info.LiveTime = ToFloat(r.f64(104));
 
-    const int n = AcceptChannelCount(ws, r.i16(254), CountCheck::WarnAndReadOn);
-    if (n < 1) return -1;
-    if (!ReadCounts(file, kCountsAt, n, CountType::Int32, s.counts)) return -1;
-    return FinishForeignRead(ws, n);
+    const int n = AcceptChannelCount(read, r.i16(254), CountCheck::WarnAndReadOn);
+    if (n < 1) return read;
+    if (!ReadCounts(file, kCountsAt, n, CountType::Int32, read.counts)) return read;
+    return Finished(std::move(read), n);
 }
 
 }  // namespace corvalites

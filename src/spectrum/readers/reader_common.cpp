@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "platform/byte_cursor.h"
-#include "workspace/workspace.h"
 #include "workspace/spectrum_record.h"
 
 namespace corvalites {
@@ -56,68 +55,64 @@ int LeadingNumber(std::string_view& text, std::size_t maxDigits) {
 
 }  // namespace
 
-void BeginForeignRead(Workspace& ws) {
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo fresh;
-    fresh.DetectorFile = s.info.DetectorFile;
-    fresh.SaveDate = s.info.SaveDate;
-    fresh.SaveTime = s.info.SaveTime;
-    fresh.CorrFactor = 1.0f;
-    s.info = fresh;
-    s.calibration = DetectorCalibration{};
-    s.efficiencyPoints.count = 0;
-    std::fill(s.counts.begin(), s.counts.end(), 0.0);
-    if (s.loadMode == LoadMode::Replace) {
-        // What the previous file carried must not pass for this one's; a
-        // correction table chosen in the parameters stays.
-        ws.foreignDetectorDescription.clear();
-        if (ws.params.geomCorrMarker != -1) ws.geometryCorrection.count = 0;
-    }
+SpectrumRead BeginForeignRead(const SpectrumReadOptions& options) {
+    SpectrumRead read;
+    read.parts = ReadParts::All;
+    read.info.DetectorFile = static_cast<std::int16_t>(options.detectorFile);
+    read.info.SaveDate = options.saveDate;
+    read.info.SaveTime = options.saveTime;
+    read.info.CorrFactor = 1.0f;
+    read.counts.assign(kMaxChannels, 0.0);
+    return read;
 }
 
-bool TakesWorkspaceData(const Workspace& ws) {
-    return ws.spectrum.loadMode != LoadMode::Overlay;
+bool LongEnough(FileBytes file, std::size_t headerSize, SpectrumRead& read) {
+    if (file.size() >= headerSize) return true;
+    read.error = kNotValidSpectrum;
+    return false;
 }
 
-void SetDetectorDescription(Workspace& ws, std::string text) {
-    if (TakesWorkspaceData(ws)) ws.foreignDetectorDescription = std::move(text);
+SpectrumRead Failed(SpectrumRead read, std::string error) {
+    read.ok = false;
+    read.error = std::move(error);
+    return read;
 }
 
-int FinishForeignRead(Workspace& ws, int numChannels) {
-    ws.spectrum.info.NumChannels = static_cast<std::int16_t>(numChannels);
-    ws.spectrum.present = true;
-    return numChannels;
+SpectrumRead Finished(SpectrumRead read, int numChannels) {
+    read.info.NumChannels = static_cast<std::int16_t>(numChannels);
+    read.ok = true;
+    return read;
 }
 
-bool HeaderAllowed(const Workspace& ws) {
-    return ws.params.IgnoreHeader == 0;
+bool HeaderAllowed(const SpectrumReadOptions& options) {
+    return !options.ignoreHeader;
 }
 
-bool EnergyCalibrationAllowed(const Workspace& ws) {
-    return ws.spectrum.info.DetectorFile == 0 || ws.params.UseSpecEnergyCal != 0;
+bool EnergyCalibrationAllowed(const SpectrumReadOptions& options) {
+    return options.detectorFile == 0 || options.useSpectrumEnergyCalibration;
 }
 
-bool FileCalibrationAllowed(const Workspace& ws) {
-    return ws.spectrum.info.DetectorFile == 0;
+bool FileCalibrationAllowed(const SpectrumReadOptions& options) {
+    return options.detectorFile == 0;
 }
 
-void Warn(Workspace& ws, const std::string& text) {
-    ws.prompt.Tell(text, "", kOk | kIconWarning);
+void Warn(SpectrumRead& read, std::string text) {
+    read.warnings.push_back(std::move(text));
 }
 
 std::string ChannelCountText(long count) {
     return "Number of channels is " + std::to_string(count);
 }
 
-int AcceptChannelCount(Workspace& ws, long declared, CountCheck check) {
+int AcceptChannelCount(SpectrumRead& read, long declared, CountCheck check) {
     const bool usual = declared >= kChannelsPerBlock && declared <= kMaxChannels;
     if (usual) return static_cast<int>(declared);
     if (check == CountCheck::WarnAndReadOn && declared >= 1) {
-        Warn(ws, ChannelCountText(declared));
+        Warn(read, ChannelCountText(declared));
         return static_cast<int>(std::min<long>(declared, kMaxChannels));
     }
-    Warn(ws, "The spectrum file declares " + std::to_string(declared) +
-                 " channels; a spectrum must have 256 to 16384 channels");
+    read.error = "The spectrum file declares " + std::to_string(declared) +
+                 " channels; a spectrum must have 256 to 16384 channels";
     return 0;
 }
 

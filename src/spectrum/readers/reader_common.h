@@ -10,14 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "workspace/detector_calibration.h"
 #include "platform/fixed_text.h"
+#include "spectrum/spectrum_read.h"
 #include "workspace/date_time.h"
+#include "workspace/detector_calibration.h"
 #include "workspace/sample_info.h"
 
 namespace corvalites {
-
-struct Workspace;
 
 using FileBytes = std::span<const std::uint8_t>;
 
@@ -25,39 +24,38 @@ inline constexpr const char* kNotValidSpectrum = "This is not a valid Spectrum F
 inline constexpr const char* kChannelDataError = "Error reading channel data";
 
 // Starts a read the way an open does: sample information, calibration,
-// efficiency points and counts are cleared, keeping the calibration file
-// choice and the save date the common frame took from the file. An Add or
-// Overlay read then never mixes two spectra's fields. A Replace read also
-// clears the detector description and the geometry correction table the
-// previous file carried.
-void BeginForeignRead(Workspace& ws);
-// The workspace-wide things a file carries (detector description, geometry
-// correction table) are taken by Replace and Add reads; an overlay is shown
-// only and changes none of them.
-bool TakesWorkspaceData(const Workspace& ws);
-void SetDetectorDescription(Workspace& ws, std::string text);
-// Ends a successful read: NumChannels is set and the spectrum is present.
-int FinishForeignRead(Workspace& ws, int numChannels);
+// efficiency points and counts start cleared, keeping the calibration file
+// choice and the save date of the options. An Add or Overlay read then never
+// mixes two spectra's fields.
+SpectrumRead BeginForeignRead(const SpectrumReadOptions& options);
+// The check a fixed-layout format starts with: a file shorter than its header
+// is not of the format. False (the read refused) when the file is shorter.
+bool LongEnough(FileBytes file, std::size_t headerSize, SpectrumRead& read);
+// Ends a failed read with the reason the user is told.
+SpectrumRead Failed(SpectrumRead read, std::string error);
+// Ends a successful read: NumChannels is set.
+SpectrumRead Finished(SpectrumRead read, int numChannels);
 
 // The gates: texts and dates are taken unless IgnoreHeader is on; the energy
 // calibration when no detector file is used or UseSpecEnergyCal is on; the
 // shape and efficiency calibration and efficiency points only when no
 // detector file is used.
-bool HeaderAllowed(const Workspace& ws);
-bool EnergyCalibrationAllowed(const Workspace& ws);
-bool FileCalibrationAllowed(const Workspace& ws);
+bool HeaderAllowed(const SpectrumReadOptions& options);
+bool EnergyCalibrationAllowed(const SpectrumReadOptions& options);
+bool FileCalibrationAllowed(const SpectrumReadOptions& options);
 
-// A warning-style message; reading goes on or stops as the caller decides.
-void Warn(Workspace& ws, const std::string& text);
+// A warning-style message told when the read is applied; reading goes on.
+void Warn(SpectrumRead& read, std::string text);
 
 // How a reader treats a channel count outside 256-16384.
 enum class CountCheck {
     Refuse,         // a clear message and no spectrum
     WarnAndReadOn,  // "Number of channels is %d", then at most 16384 are read
 };
-// The number of channels to read, or 0 when the count is refused (the user
-// has been told). A count below 1 is always refused: there is nothing to read.
-int AcceptChannelCount(Workspace& ws, long declared, CountCheck check);
+// The number of channels to read, or 0 when the count is refused (the reason
+// is the read's error). A count below 1 is always refused: there is nothing
+// to read.
+int AcceptChannelCount(SpectrumRead& read, long declared, CountCheck check);
 // "Number of channels is %d".
 std::string ChannelCountText(long count);
 

@@ -9,7 +9,6 @@
 //  772 f32 counts
 
 #include "platform/byte_cursor.h"
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 
@@ -25,16 +24,13 @@ void ReadStamp(ByteReader& r, std::size_t at, DateStamp& date, TimeStamp& time) 
 
 }  // namespace
 
-int ReadSampo90Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
+SpectrumRead ReadSampo90Spectrum(std::span<const std::uint8_t> file,
+                                 const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
+    if (!LongEnough(file, kCountsAt, read)) return read;
+    SampleInfo& info = read.info;
     ByteReader r(file);
-    if (file.size() < kCountsAt) {
-        Warn(ws, kNotValidSpectrum);
-        return 0;
-    }
-    if (HeaderAllowed(ws)) {
+    if (HeaderAllowed(options)) {
         info.Title.set(FieldText(file, 0, 48));
         info.User.set(FieldText(file, 380, 8));
         info.SizeUnits.setUnterminated(FieldText(file, 432, 4));
@@ -53,13 +49,11 @@ int ReadSampo90Spectrum(Workspace& ws, std::span<const std::uint8_t> file) {
     info.LiveTime = Finite(r.f32(232));
     info.TrueTime = Finite(r.f32(376));
 
-    const int n = AcceptChannelCount(ws, r.i16(100), CountCheck::Refuse);
-    if (n < 1) return -1;
-    if (!ReadCounts(file, kCountsAt, n, CountType::Float32, s.counts)) {
-        Warn(ws, kChannelDataError);
-        return -1;
-    }
-    return FinishForeignRead(ws, n);
+    const int n = AcceptChannelCount(read, r.i16(100), CountCheck::Refuse);
+    if (n < 1) return read;
+    if (!ReadCounts(file, kCountsAt, n, CountType::Float32, read.counts))
+        return Failed(std::move(read), kChannelDataError);
+    return Finished(std::move(read), n);
 }
 
 }  // namespace corvalites

@@ -23,7 +23,6 @@
 #include <cmath>
 
 #include "platform/byte_cursor.h"
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 #include "spectrum/spectrum_file.h"
@@ -46,11 +45,12 @@ DateStamp FloatDate(ByteReader& r, std::size_t at) {
     return DateStamp{Whole(r.f32(at)), Whole(r.f32(at + 4)), Whole(r.f32(at + 8))};
 }
 
-void ReadCalibration(Workspace& ws, ByteReader& r, FileBytes file) {
-    DetectorCalibration& cal = ws.spectrum.calibration;
-    const SampleInfo& info = ws.spectrum.info;
+void ReadCalibration(SpectrumRead& read, const SpectrumReadOptions& options, ByteReader& r,
+                     FileBytes file) {
+    DetectorCalibration& cal = read.calibration;
+    const SampleInfo& info = read.info;
     const float b = Finite(r.f32(108));
-    if (EnergyCalibrationAllowed(ws)) {
+    if (EnergyCalibrationAllowed(options)) {
         DateStamp date = FloatDate(r, 152);
         TimeStamp time;
         if (!date.isSet()) {
@@ -60,7 +60,7 @@ void ReadCalibration(Workspace& ws, ByteReader& r, FileBytes file) {
         const float terms = std::clamp(Finite(r.f32(100)), 0.0f, 3.0f);
         SetEnergyCalibration(cal, terms, r.f32(104), b, r.f32(112), date, time);
     }
-    if (!FileCalibrationAllowed(ws)) return;
+    if (!FileCalibrationAllowed(options)) return;
     const float f0 = Finite(r.f32(116));
     if (f0 > 0.0f) SetShapeFromFwhm(cal, 3.0f, f0, r.f32(120), r.f32(124), b);
     int order = 0;
@@ -72,7 +72,7 @@ void ReadCalibration(Workspace& ws, ByteReader& r, FileBytes file) {
     cal.efficiencyDate = FloatDate(r, 164);
     cal.geometryDescription.set(FieldText(file, 176, 40));
     cal.totalUncertainty = Finite(r.f32(216));
-    EfficiencyPoints& points = ws.spectrum.efficiencyPoints;
+    EfficiencyPoints& points = read.efficiencyPoints;
     int n = 0;
     for (int i = 0; i < kPairs; ++i) {
         const float energy = Finite(r.f32(220 + 4 * static_cast<std::size_t>(i)));
@@ -96,15 +96,12 @@ int ProbeSpectranChannels(std::span<const std::uint8_t> file) {
     return n >= 0.0f && n <= 1e6f ? static_cast<int>(n) : 0;
 }
 
-int ReadSpectranSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
+SpectrumRead ReadSpectranSpectrum(std::span<const std::uint8_t> file,
+                                  const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
+    if (!LongEnough(file, kHeaderEnd, read)) return read;
+    SampleInfo& info = read.info;
     ByteReader r(file);
-    if (file.size() < kHeaderEnd) {
-        Warn(ws, kNotValidSpectrum);
-        return 0;
-    }
     info.DetNum = Whole(r.f32(8));
     info.GeomNum = Whole(r.f32(12));
     const float seconds = std::clamp(Finite(r.f32(20)), 0.0f, 86399.0f);
@@ -114,7 +111,7 @@ int ReadSpectranSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
     SetCollectionAndSampleDate(info, date, time);
     info.McaNum = Whole(r.f32(40));
     info.AdcNum = Whole(r.f32(44));
-    if (HeaderAllowed(ws)) {
+    if (HeaderAllowed(options)) {
         SampleDateFromDecayTime(info, Finite(r.f32(36)));
         info.Title.set(FieldText(file, 48, 20));
         info.User.set(FieldText(file, 68, 20));
@@ -123,24 +120,24 @@ int ReadSpectranSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
     info.SizeUnits.setUnterminated(FieldText(file, 92, 4));
     const float correction = Finite(r.f32(96));
     if (correction > 0.0f) info.CorrFactor = correction;
-    ReadCalibration(ws, r, file);
+    ReadCalibration(read, options, r, file);
 
     const float declared = Finite(r.f32(16));
     const int n = AcceptChannelCount(
-        ws, declared >= 0.0f && declared < 1e6f ? std::lround(declared) : -1, CountCheck::Refuse);
-    if (n < 1) return -1;
+        read, declared >= 0.0f && declared < 1e6f ? std::lround(declared) : -1, CountCheck::Refuse);
+    if (n < 1) return read;
     std::vector<double> block(kChannelsPerBlock);
     for (int first = 0; first < n; first += kChannelsPerBlock) {
         const std::size_t at = kHeaderEnd +
                                kRecordBytes * static_cast<std::size_t>(first / kChannelsPerBlock) +
                                kRecordFrame;
         const int count = std::min(kChannelsPerBlock, n - first);
-        if (!ReadCounts(file, at, count, CountType::Float32, block)) return -1;
-        std::copy_n(block.begin(), count, s.counts.begin() + first);
+        if (!ReadCounts(file, at, count, CountType::Float32, block)) return read;
+        std::copy_n(block.begin(), count, read.counts.begin() + first);
     }
-    info.LiveTime = static_cast<float>(s.counts[0]);
-    info.TrueTime = static_cast<float>(s.counts[1]);
-    return FinishForeignRead(ws, n);
+    info.LiveTime = static_cast<float>(read.counts[0]);
+    info.TrueTime = static_cast<float>(read.counts[1]);
+    return Finished(std::move(read), n);
 }
 
 }  // namespace corvalites

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
 
@@ -42,15 +41,14 @@ std::vector<long> LineNumbers(std::string_view line, std::size_t limit) {
 
 }  // namespace
 
-int ReadTextSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
-    BeginForeignRead(ws);
-    SpectrumRecord& s = ws.spectrum;
-    SampleInfo& info = s.info;
-    const int perLine = ws.params.TextChannelsPerLine;
-    if (perLine < 1) {
-        Warn(ws, "The channels per line is set to " + std::to_string(perLine));
-        return -1;
-    }
+SpectrumRead ReadTextSpectrum(std::span<const std::uint8_t> file,
+                              const SpectrumReadOptions& options) {
+    SpectrumRead read = BeginForeignRead(options);
+    SampleInfo& info = read.info;
+    const int perLine = options.textChannelsPerLine;
+    if (perLine < 1)
+        return Failed(std::move(read),
+                      "The channels per line is set to " + std::to_string(perLine));
     StampNow(info.SaveDate, info.SaveTime);
     info.CollectDate = info.SaveDate;
     info.CollectTime = info.SaveTime;
@@ -59,7 +57,7 @@ int ReadTextSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
 
     const auto lines = SplitLines(file);
     const auto limit = static_cast<std::size_t>(perLine) + 1;  // a channel number and the counts
-    std::size_t lineIndex = static_cast<std::size_t>(std::max<int>(ws.params.TextHeaderLines, 0));
+    std::size_t lineIndex = static_cast<std::size_t>(std::max(options.textHeaderLines, 0));
     int n = 0;
     bool first = true;
     bool channelColumn = false;
@@ -68,16 +66,14 @@ int ReadTextSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
         if (line.size() < 2) break;
         const auto numbers = LineNumbers(line, limit);
         const std::string where = " on line " + std::to_string(lineIndex + 1);
-        if (numbers.size() > limit) {
-            Warn(ws, "More than " + std::to_string(limit) + " numbers" + where +
-                         ": the channels per line is set to " + std::to_string(perLine));
-            return -1;
-        }
+        if (numbers.size() > limit)
+            return Failed(std::move(read), "More than " + std::to_string(limit) + " numbers" +
+                                               where + ": the channels per line is set to " +
+                                               std::to_string(perLine));
         if (first) {
-            if (numbers.size() < static_cast<std::size_t>(perLine)) {
-                Warn(ws, "Only read " + std::to_string(numbers.size()) + " channels per line");
-                return 0;
-            }
+            if (numbers.size() < static_cast<std::size_t>(perLine))
+                return Failed(std::move(read),
+                              "Only read " + std::to_string(numbers.size()) + " channels per line");
             // A first line with one number more starts with a channel number,
             // and so does every line after it.
             channelColumn = numbers.size() > static_cast<std::size_t>(perLine);
@@ -86,28 +82,21 @@ int ReadTextSpectrum(Workspace& ws, std::span<const std::uint8_t> file) {
         std::size_t from = 0;
         if (channelColumn || numbers.size() > static_cast<std::size_t>(perLine)) {
             if (numbers.empty()) continue;
-            if (numbers[0] < 0 || numbers[0] >= kMaxChannels) {
-                Warn(ws, "Channel number " + std::to_string(numbers[0]) + where +
-                             " lies outside the spectrum");
-                return -1;
-            }
+            if (numbers[0] < 0 || numbers[0] >= kMaxChannels)
+                return Failed(std::move(read), "Channel number " + std::to_string(numbers[0]) +
+                                                   where + " lies outside the spectrum");
             from = 1;
         }
         for (std::size_t k = from; k < numbers.size(); ++k) {
-            if (n >= kMaxChannels) {
-                Warn(ws, "The file holds more than 16384 channels");
-                return -1;
-            }
-            s.counts[n++] = static_cast<double>(numbers[k]);
+            if (n >= kMaxChannels)
+                return Failed(std::move(read), "The file holds more than 16384 channels");
+            read.counts[n++] = static_cast<double>(numbers[k]);
         }
     }
-    if (n < 1) {
-        Warn(ws, "No channel counts were found in the file");
-        return -1;
-    }
-    info.LiveTime = static_cast<float>(s.counts[0]);
-    info.TrueTime = static_cast<float>(s.counts[1]);
-    return FinishForeignRead(ws, n);
+    if (n < 1) return Failed(std::move(read), "No channel counts were found in the file");
+    info.LiveTime = static_cast<float>(read.counts[0]);
+    info.TrueTime = static_cast<float>(read.counts[1]);
+    return Finished(std::move(read), n);
 }
 
 }  // namespace corvalites

@@ -73,17 +73,16 @@ TEST_P(ChannelCounts, OutsideTheUsualRange) {
     for (const int declared : {100, 16640, 0, -1}) {
         Bytes image = f.image;
         ByteWriter(image).i16(f.at, static_cast<std::int16_t>(declared));
-        prompt.Clear();
         const int result = Read(f.format, image);
         if (f.readsOn && declared == 100) {
             EXPECT_EQ(result, 100);
-            EXPECT_TRUE(prompt.Saw("Number of channels is 100"));
+            EXPECT_TRUE(Told("Number of channels is 100"));
         } else {
             EXPECT_LT(result, 1) << declared;
-            EXPECT_FALSE(prompt.prompts().empty()) << declared;
+            EXPECT_FALSE(NothingTold()) << declared;
         }
         if (f.readsOn && declared == 16640) {
-            EXPECT_TRUE(prompt.Saw("Number of channels is 16640"));
+            EXPECT_TRUE(Told("Number of channels is 16640"));
         }
     }
 }

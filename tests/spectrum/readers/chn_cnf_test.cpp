@@ -28,8 +28,8 @@ TEST_F(Chn, ReadsHeaderCountsCalibrationAndTexts) {
     EXPECT_EQ(info().CollectDate, (DateStamp{12, 3, 2024}));
     EXPECT_EQ(info().SampleDate, (DateStamp{12, 3, 2024}));
     EXPECT_EQ(info().CollectTime, (TimeStamp{10, 30}));
-    EXPECT_EQ(ws.spectrum.counts[1023], PatternCount(1023));
-    EXPECT_EQ(ws.spectrum.counts[1024], 0.0);
+    EXPECT_EQ(counts()[1023], PatternCount(1023));
+    EXPECT_EQ(counts()[1024], 0.0);
     EXPECT_EQ(cal().energyTerms, 3.0f);
     EXPECT_EQ(cal().energyCoeff, (std::array<float, 3>{1.5f, 0.5f, 1e-6f}));
     EXPECT_EQ(cal().energyDate, info().CollectDate);
@@ -38,9 +38,9 @@ TEST_F(Chn, ReadsHeaderCountsCalibrationAndTexts) {
     EXPECT_FLOAT_EQ(cal().widthCoeff[0], 2.0f / 2.355f);
     EXPECT_FLOAT_EQ(cal().widthCoeff[1], 0.002f / 0.5f / 2.355f);
     EXPECT_FLOAT_EQ(cal().widthCoeff[2], 1e-7f / 0.25f / 2.355f);
-    EXPECT_EQ(ws.foreignDetectorDescription, "HPGe 40% #3");
+    EXPECT_EQ(detectorDescription(), "HPGe 40% #3");
     EXPECT_EQ(info().Title.str(), std::string(47, 'S'));
-    EXPECT_TRUE(prompt.prompts().empty());
+    EXPECT_TRUE(NothingTold());
 }
 
 TEST_F(Chn, LinearTrailerAndPlaceholderWidth) {
@@ -52,18 +52,18 @@ TEST_F(Chn, LinearTrailerAndPlaceholderWidth) {
 }
 
 TEST_F(Chn, AFileWithoutTheCalibrationTrailerIsRefused) {
-    EXPECT_EQ(Read(kFormatChn, ChnImage(512, 0)), 0);
+    EXPECT_LT(Read(kFormatChn, ChnImage(512, 0)), 1);
     auto damaged = ChnImage(512);
     ByteWriter(damaged).i16(32 + 4 * 512, -103);
-    EXPECT_EQ(Read(kFormatChn, damaged), 0);
-    EXPECT_TRUE(prompt.Saw("trailer"));
+    EXPECT_LT(Read(kFormatChn, damaged), 1);
+    EXPECT_TRUE(Told("trailer"));
 }
 
 TEST_F(Chn, NotAChnFile) {
     auto bytes = ChnImage(512);
     ByteWriter(bytes).i16(0, 1);
-    EXPECT_EQ(Read(kFormatChn, bytes), 0);
-    EXPECT_TRUE(prompt.Saw("This is not a valid Spectrum File."));
+    EXPECT_LT(Read(kFormatChn, bytes), 1);
+    EXPECT_TRUE(Told("This is not a valid Spectrum File."));
 }
 
 // The gates every reader shares, shown on CHN.
@@ -71,7 +71,7 @@ TEST_F(Chn, CalibrationGatesFollowTheDetectorFileChoice) {
     ASSERT_EQ(Read(kFormatChn, ChnImage(512), 3), 512);  // a detector file is used
     EXPECT_EQ(cal().energyTerms, 0.0f);
     EXPECT_EQ(cal().widthType, 0.0f);
-    ws.params.UseSpecEnergyCal = 1;
+    options.useSpectrumEnergyCalibration = true;
     ASSERT_EQ(Read(kFormatChn, ChnImage(512), 3), 512);
     EXPECT_EQ(cal().energyTerms, 3.0f);  // the energy calibration only
     EXPECT_EQ(cal().widthType, 0.0f);
@@ -97,14 +97,13 @@ TEST_F(ChnRealData, OldOrtecFileCarriesDescriptions) {
     std::filesystem::path path;
     ASSERT_TRUE(testing::FindTestData("formats/chn/8H4275.Chn", &path));
     ASSERT_EQ(Read(kFormatChn, *ReadWholeFile(path)), 8192);
-    EXPECT_EQ(ws.foreignDetectorDescription, "P-40WA 28% 1.85KEV @1332.5 2500V BIAS");
+    EXPECT_EQ(detectorDescription(), "P-40WA 28% 1.85KEV @1332.5 2500V BIAS");
     EXPECT_EQ(info().Title.str(), "NBS SRM 4275-24 SN:1141 MIXED CLB SOURCE");
     EXPECT_EQ(cal().widthType, 2.0f);
-    ws.params.IgnoreHeader = 1;
-    ws.foreignDetectorDescription.clear();
+    options.ignoreHeader = true;
     ASSERT_EQ(Read(kFormatChn, *ReadWholeFile(path)), 8192);
     EXPECT_TRUE(info().Title.empty());
-    EXPECT_TRUE(ws.foreignDetectorDescription.empty());
+    EXPECT_FALSE(read.detectorDescription);
     EXPECT_EQ(info().CollectDate, (DateStamp{30, 5, 1985}));  // dates are not gated here
 }
 
@@ -118,7 +117,7 @@ TEST_F(Chn, AddAndOverlayThroughTheFrame) {
     ws.spectrum.loadMode = LoadMode::Add;
     ASSERT_EQ(ReadSpectrumFile(ws, dir / "a.chn"), 1);
     EXPECT_EQ(ws.spectrum.counts[1000], 2 * PatternCount(1000));
-    EXPECT_EQ(info().LiveTime, 7200.0f);
+    EXPECT_EQ(ws.spectrum.info.LiveTime, 7200.0f);
 
     ws.spectrum.loadMode = LoadMode::Overlay;
     ws.spectrum.format = kFormatGenieCnf;
@@ -126,7 +125,7 @@ TEST_F(Chn, AddAndOverlayThroughTheFrame) {
     EXPECT_EQ(ws.spectrum.counts[1000], 2 * PatternCount(1000));
     EXPECT_EQ(ws.spectrum.overlay[1000], PatternCount(1000));
     EXPECT_EQ(ws.foreignDetectorDescription, "HPGe 40% #3");
-    EXPECT_EQ(info().Title.str(), std::string(47, 'S'));
+    EXPECT_EQ(ws.spectrum.info.Title.str(), std::string(47, 'S'));
 }
 
 struct Cnf : testing::ReaderTest {};
@@ -138,8 +137,8 @@ TEST_F(Cnf, ReadsBlocksThroughTheDirectory) {
     EXPECT_FLOAT_EQ(info().TrueTime, 3650.0f);
     EXPECT_FLOAT_EQ(info().LiveTime, 3600.0f);
     EXPECT_EQ(info().DetNum, 12);  // "DET12"
-    EXPECT_EQ(ws.foreignDetectorDescription, "DET12");
-    EXPECT_EQ(ws.spectrum.counts[700], PatternCount(700));
+    EXPECT_EQ(detectorDescription(), "DET12");
+    EXPECT_EQ(counts()[700], PatternCount(700));
     // Channels counted from 1 in the file: intercept a + b + c.
     EXPECT_EQ(cal().energyTerms, 3.0f);
     EXPECT_FLOAT_EQ(cal().energyCoeff[0], -0.5f);
@@ -162,18 +161,18 @@ TEST_F(Cnf, ReadsBlocksThroughTheDirectory) {
     EXPECT_EQ(info().User.str(), "A. Analyst");
     EXPECT_EQ(cal().geometryDescription.str(), "MARINELLI");
     // Efficiency points, sorted, with relative uncertainties.
-    ASSERT_EQ(ws.spectrum.efficiencyPoints.count, 2);
-    EXPECT_FLOAT_EQ(ws.spectrum.efficiencyPoints.energy[0], 122.0f);
-    EXPECT_FLOAT_EQ(ws.spectrum.efficiencyPoints.uncertainty[0], 0.02f);
+    ASSERT_EQ(points().count, 2);
+    EXPECT_FLOAT_EQ(points().energy[0], 122.0f);
+    EXPECT_FLOAT_EQ(points().uncertainty[0], 0.02f);
     EXPECT_EQ(cal().efficiencyDate, (DateStamp{1, 3, 2024}));
-    EXPECT_TRUE(prompt.prompts().empty());
+    EXPECT_TRUE(NothingTold());
 }
 
 TEST_F(Cnf, EnergySlopeZeroWarnsAndKeepsNoCalibration) {
     CnfOptions o;
     o.b = 0.0f;
     ASSERT_EQ(Read(kFormatGenieCnf, CnfImage(o)), 1024);
-    EXPECT_TRUE(prompt.Saw("Warning, Energy Calibration not found"));
+    EXPECT_TRUE(Told("Warning, Energy Calibration not found"));
     EXPECT_EQ(cal().energyTerms, 0.0f);
     EXPECT_EQ(cal().widthType, 0.0f);  // a width in keV needs a gain
 }
@@ -182,28 +181,26 @@ TEST_F(Cnf, MissingBlocksAndBadCounts) {
     CnfOptions o;
     o.efficiency = false;
     ASSERT_EQ(Read(kFormatGenieCnf, CnfImage(o)), 1024);
-    EXPECT_TRUE(prompt.Saw("Error finding Efficiency data"));  // a warning only
-    prompt.Clear();
+    EXPECT_TRUE(Told("Error finding Efficiency data"));      // a warning only
     EXPECT_EQ(Read(kFormatGenieCnf, CnfImage(o), 2), 1024);  // a detector file: not looked for
-    EXPECT_TRUE(prompt.prompts().empty());
+    EXPECT_TRUE(NothingTold());
 
     o.sample = false;
     EXPECT_LT(Read(kFormatGenieCnf, CnfImage(o), 2), 1);
-    EXPECT_TRUE(prompt.Saw("Error finding Sample data"));
-    ws.params.IgnoreHeader = 1;
+    EXPECT_TRUE(Told("Error finding Sample data"));
+    options.ignoreHeader = true;
     EXPECT_EQ(Read(kFormatGenieCnf, CnfImage(o), 2), 1024);
 
     CnfOptions wide;
     wide.channelBlocks = 65;
-    prompt.Clear();
     EXPECT_LT(Read(kFormatGenieCnf, CnfImage(wide)), 1);
-    EXPECT_TRUE(prompt.Saw("Number of channels is 16640"));
+    EXPECT_TRUE(Told("Number of channels is 16640"));
 
     auto bytes = CnfImage();
     bytes.resize(2000);  // the channel block is gone
     EXPECT_LT(Read(kFormatGenieCnf, bytes), 1);
     EXPECT_LT(Read(kFormatGenieCnf, testing::Bytes(100, 0)), 1);
-    EXPECT_TRUE(prompt.Saw("Error finding Acquisition data"));
+    EXPECT_TRUE(Told("Error finding Acquisition data"));
 }
 
 using CnfRealData = Cnf;
@@ -214,16 +211,16 @@ TEST_F(CnfRealData, FileCarriesSampleAndEfficiencyData) {
     ASSERT_EQ(Read(kFormatGenieCnf, *ReadWholeFile(path)), 1024);
     EXPECT_EQ(info().Title.str(), "InSpector 1000 spectrum");
     EXPECT_EQ(info().User.str(), "Brice");
-    EXPECT_EQ(ws.foreignDetectorDescription, "IN1K1937");
+    EXPECT_EQ(detectorDescription(), "IN1K1937");
     EXPECT_EQ(cal().geometryDescription.str(), "2X2_UNSHIELDED");
     EXPECT_EQ(cal().widthType, -2.0f);
     EXPECT_FLOAT_EQ(cal().widthCoeff[0], -5.0f);
     EXPECT_FLOAT_EQ(cal().widthCoeff[1], 1.9f);
-    ASSERT_EQ(ws.spectrum.efficiencyPoints.count, 18);
-    EXPECT_FLOAT_EQ(ws.spectrum.efficiencyPoints.energy[0], 50.0f);
-    EXPECT_NEAR(ws.spectrum.efficiencyPoints.efficiency[0], 0.00113429, 1e-8);
-    EXPECT_NEAR(ws.spectrum.efficiencyPoints.uncertainty[0], 0.25, 1e-4);
-    EXPECT_FLOAT_EQ(ws.spectrum.efficiencyPoints.energy[17], 7000.0f);
+    ASSERT_EQ(points().count, 18);
+    EXPECT_FLOAT_EQ(points().energy[0], 50.0f);
+    EXPECT_NEAR(points().efficiency[0], 0.00113429, 1e-8);
+    EXPECT_NEAR(points().uncertainty[0], 0.25, 1e-4);
+    EXPECT_FLOAT_EQ(points().energy[17], 7000.0f);
 }
 
 }  // namespace

@@ -13,21 +13,21 @@ struct MinorFormats : ReaderTest {
     void ExpectCommon(int format, const Bytes& image) {
         ASSERT_EQ(Read(format, image), kMinorChannels) << FormatName(format);
         EXPECT_EQ(info().NumChannels, kMinorChannels);
-        EXPECT_EQ(ws.spectrum.counts[kMinorChannels - 1], PatternCount(kMinorChannels - 1));
-        EXPECT_EQ(ws.spectrum.counts[kMinorChannels], 0.0);
+        EXPECT_EQ(counts()[kMinorChannels - 1], PatternCount(kMinorChannels - 1));
+        EXPECT_EQ(counts()[kMinorChannels], 0.0);
         EXPECT_FLOAT_EQ(info().LiveTime, 600.0f);
         EXPECT_FLOAT_EQ(info().TrueTime, 610.0f);
         EXPECT_EQ(info().CollectDate, (DateStamp{12, 3, 2024}));
         EXPECT_EQ(info().CollectTime, (TimeStamp{10, 30}));
         EXPECT_EQ(info().Title.str(), "Minor format");
-        EXPECT_TRUE(prompt.prompts().empty()) << prompt.prompts().front().text;
+        EXPECT_TRUE(NothingTold()) << FirstTold();
     }
 };
 
 TEST_F(MinorFormats, Spectran) {
     auto image = SpectranImage();
     ASSERT_EQ(Read(kFormatSpectran, image), kMinorChannels);
-    EXPECT_EQ(ws.spectrum.counts[2], PatternCount(2));
+    EXPECT_EQ(counts()[2], PatternCount(2));
     EXPECT_EQ(info().LiveTime, 600.0f);  // channels 0 and 1
     EXPECT_EQ(info().TrueTime, 610.0f);
     EXPECT_EQ(info().CollectDate, (DateStamp{12, 3, 2024}));
@@ -42,8 +42,8 @@ TEST_F(MinorFormats, Spectran) {
     EXPECT_FLOAT_EQ(cal().energyCoeff[1], 0.5f);
     EXPECT_EQ(cal().highOrder, 2.0f);
     EXPECT_EQ(cal().geometryDescription.str(), "Beaker 1 l");
-    EXPECT_EQ(ws.spectrum.efficiencyPoints.count, 1);
-    EXPECT_EQ(ws.spectrum.counts[300], PatternCount(300));  // second record, past its frame
+    EXPECT_EQ(points().count, 1);
+    EXPECT_EQ(counts()[300], PatternCount(300));  // second record, past its frame
 }
 
 TEST_F(MinorFormats, CanberraS100) {
@@ -60,8 +60,8 @@ TEST_F(MinorFormats, CanberraS100) {
     EXPECT_EQ(info().CollectTime, (TimeStamp{6, 30}));
     auto bytes = S100Image();
     ByteWriter(bytes).i16(0, 3);
-    EXPECT_EQ(Read(kFormatS100, bytes), 0);
-    EXPECT_TRUE(prompt.Saw("This is not a valid Spectrum File."));
+    EXPECT_LT(Read(kFormatS100, bytes), 1);
+    EXPECT_TRUE(Told("This is not a valid Spectrum File."));
 }
 
 TEST_F(MinorFormats, Aptec) {
@@ -75,8 +75,8 @@ TEST_F(MinorFormats, Aptec) {
     EXPECT_EQ(cal().energyTerms, 2.0f);
     EXPECT_EQ(cal().widthType, 2.0f);
     EXPECT_EQ(cal().highOrder, 2.0f);
-    ASSERT_EQ(ws.spectrum.efficiencyPoints.count, 1);
-    EXPECT_FLOAT_EQ(ws.spectrum.efficiencyPoints.uncertainty[0], 0.03f);
+    ASSERT_EQ(points().count, 1);
+    EXPECT_FLOAT_EQ(points().uncertainty[0], 0.03f);
 }
 
 TEST_F(MinorFormats, OxfordNucleusPca2) {
@@ -106,10 +106,10 @@ TEST_F(MinorFormats, LaboratoryEquipment) {
     ByteWriter(odd).i16(54, 500);
     ByteWriter(odd).i16(148, 2);
     EXPECT_EQ(Read(kFormatLabEquipment, odd), 500);
-    EXPECT_TRUE(prompt.Saw("This could be a Corvalites file"));
+    EXPECT_TRUE(Told("This could be a Corvalites file"));
     ByteWriter(odd).i16(148, 0);
     EXPECT_EQ(Read(kFormatLabEquipment, odd), 500);
-    EXPECT_TRUE(prompt.Saw("Number of channels is 500"));
+    EXPECT_TRUE(Told("Number of channels is 500"));
 }
 
 TEST_F(MinorFormats, OxfordPca3) {
@@ -120,20 +120,20 @@ TEST_F(MinorFormats, OxfordPca3) {
     ASSERT_EQ(Read(kFormatPca3, Pca3Image(kMinorChannels, false)), kMinorChannels);
     EXPECT_EQ(cal().energyTerms, 0.0f);  // the flag is clear
 
-    EXPECT_EQ(Read(kFormatPca3, Pca3Image(100)), 0);
-    EXPECT_TRUE(prompt.Saw("No channel data read"));
+    EXPECT_LT(Read(kFormatPca3, Pca3Image(100)), 1);
+    EXPECT_TRUE(Told("No channel data read"));
     auto noStart = Pca3Image();
     ByteWriter(noStart).i16(0, 1014);
-    EXPECT_EQ(Read(kFormatPca3, noStart), 0);
-    EXPECT_TRUE(prompt.Saw("Beginning of File was not found"));
+    EXPECT_LT(Read(kFormatPca3, noStart), 1);
+    EXPECT_TRUE(Told("Beginning of File was not found"));
     auto noEnd = Pca3Image();
     noEnd.resize(noEnd.size() - 6);
     EXPECT_EQ(Read(kFormatPca3, noEnd), kMinorChannels);
-    EXPECT_TRUE(prompt.Saw("End of file reached"));
+    EXPECT_TRUE(Told("End of file reached"));
     auto cut = Pca3Image();
     cut.resize(cut.size() - 100);
     EXPECT_LT(Read(kFormatPca3, cut), 1);
-    EXPECT_TRUE(prompt.Saw("Error reading channel data"));
+    EXPECT_TRUE(Told("Error reading channel data"));
 }
 
 TEST_F(MinorFormats, Sampo90) {
@@ -146,7 +146,7 @@ TEST_F(MinorFormats, Sampo90) {
     auto cut = Sampo90Image();
     cut.resize(cut.size() - 4);
     EXPECT_LT(Read(kFormatSampo90, cut), 1);
-    EXPECT_TRUE(prompt.Saw("Error reading channel data"));
+    EXPECT_TRUE(Told("Error reading channel data"));
 }
 
 TEST_F(MinorFormats, Aspect) {
@@ -161,13 +161,13 @@ TEST_F(MinorFormats, Aspect) {
     auto wide = AspectImage();
     ByteWriter(wide).i16(40, 16640);
     EXPECT_LT(Read(kFormatAspect, wide), 1);
-    EXPECT_TRUE(prompt.Saw("Error reading channel data"));
+    EXPECT_TRUE(Told("Error reading channel data"));
 }
 
 // "With IgnoreHeader on, a foreign spectrum keeps empty title and user
 // texts", for every binary format that carries them.
 TEST_F(MinorFormats, IgnoreHeaderKeepsTextsEmpty) {
-    ws.params.IgnoreHeader = 1;
+    options.ignoreHeader = true;
     const std::pair<int, Bytes> images[] = {
         {kFormatSpectran, SpectranImage()},
         {kFormatS100, S100Image()},

@@ -233,8 +233,7 @@ TEST_P(RealFilesRealData, AgreeWithTheIndependentReader) {
     ASSERT_TRUE(testing::FindTestData(f.path, &path));
     const auto bytes = ReadWholeFile(path);
     ASSERT_TRUE(bytes);
-    ASSERT_EQ(Read(f.format, *bytes), f.channels)
-        << (prompt.prompts().empty() ? "" : prompt.prompts().back().text);
+    ASSERT_EQ(Read(f.format, *bytes), f.channels) << read.error;
     EXPECT_EQ(info().NumChannels, f.channels);
     EXPECT_NEAR(info().LiveTime, f.live, 0.01);
     EXPECT_NEAR(info().TrueTime, f.real, 0.01);
@@ -247,9 +246,9 @@ TEST_P(RealFilesRealData, AgreeWithTheIndependentReader) {
         EXPECT_DOUBLE_EQ(CountSum(), f.sum);
     }
     if (f.first10 != std::array<double, 10>{}) {
-        for (int i = 0; i < 10; ++i) EXPECT_EQ(ws.spectrum.counts[i], f.first10[i]) << i;
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(counts()[i], f.first10[i]) << i;
     }
-    EXPECT_TRUE(prompt.prompts().empty()) << prompt.prompts().front().text;
+    EXPECT_TRUE(NothingTold()) << FirstTold();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, RealFilesRealData, ::testing::ValuesIn(kFiles));
@@ -265,10 +264,9 @@ TEST_F(S100RealData, FilesMatchTheirChnTwinsChannelByChannel) {
         ASSERT_TRUE(testing::FindTestData(std::string("iaea1995/") + name + ".CHN", &chn));
         ASSERT_EQ(Read(kFormatChn, *ReadWholeFile(chn)), 8192);
         const SampleInfo twin = info();
-        const std::vector<double> counts(ws.spectrum.counts.begin(),
-                                         ws.spectrum.counts.begin() + 8192);
+        const std::vector<double> chnCounts(counts().begin(), counts().begin() + 8192);
         ASSERT_EQ(Read(kFormatS100, *ReadWholeFile(mca)), 8192) << name;
-        EXPECT_TRUE(std::equal(counts.begin(), counts.end(), ws.spectrum.counts.begin())) << name;
+        EXPECT_TRUE(std::equal(chnCounts.begin(), chnCounts.end(), counts().begin())) << name;
         EXPECT_EQ(info().LiveTime, twin.LiveTime);
         EXPECT_EQ(info().TrueTime, twin.TrueTime);
         EXPECT_EQ(info().CollectDate, twin.CollectDate);

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "reader_fixture.h"
-#include "spectrum/spectrum_fixture.h"
 #include "reports/text_export.h"
+#include "spectrum/spectrum_fixture.h"
 
 namespace corvalites {
 namespace {
@@ -81,13 +81,13 @@ TEST_P(TextRoundTrip, TheTextReaderReadsTheExportBack) {
     Template("Sample\r\nDetector\r\nthird\r\n");
     ws.params.TextHeaderLines = static_cast<std::int16_t>(GetParam().headerLines);
     ws.params.TextChannelsPerLine = static_cast<std::int16_t>(GetParam().perLine);
-    const SpectrumRecord before = ws.spectrum;
+    options.textHeaderLines = GetParam().headerLines;
+    options.textChannelsPerLine = GetParam().perLine;
     ASSERT_EQ(Read(kFormatText, EncodeTextSpectrum(ws)), 512);
-    EXPECT_TRUE(
-        std::equal(before.counts.begin(), before.counts.begin() + 512, ws.spectrum.counts.begin()));
+    EXPECT_TRUE(std::equal(counts().begin(), counts().begin() + 512, ws.spectrum.counts.begin()));
     EXPECT_EQ(info().LiveTime, 3600.0f);
     EXPECT_EQ(info().TrueTime, 3650.0f);
-    EXPECT_TRUE(prompt.prompts().empty());
+    EXPECT_TRUE(NothingTold());
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, TextRoundTrip,

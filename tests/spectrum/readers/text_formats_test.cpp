@@ -8,8 +8,8 @@ namespace {
 
 struct TextReader : testing::ReaderTest {
     TextReader() {
-        ws.params.TextHeaderLines = 2;
-        ws.params.TextChannelsPerLine = 4;
+        options.textHeaderLines = 2;
+        options.textChannelsPerLine = 4;
     }
 };
 
@@ -18,8 +18,8 @@ TEST_F(TextReader, SkipsTheHeaderAndReadsCountsSplitAtCommasAndBlanks) {
               10);
     EXPECT_EQ(info().LiveTime, 600.0f);
     EXPECT_EQ(info().TrueTime, 610.0f);
-    EXPECT_EQ(ws.spectrum.counts[2], 5.0);
-    EXPECT_EQ(ws.spectrum.counts[9], 12.0);   // the short last line adds only its numbers
+    EXPECT_EQ(counts()[2], 5.0);
+    EXPECT_EQ(counts()[9], 12.0);             // the short last line adds only its numbers
     EXPECT_TRUE(info().CollectDate.isSet());  // "now"
     EXPECT_EQ(info().SampleDate, info().CollectDate);
 }
@@ -30,37 +30,37 @@ TEST_F(TextReader, LineEndsOfAnyKindAndAShortLineEndsTheData) {
 }
 
 TEST_F(TextReader, ALeadingChannelColumnIsSkipped) {
-    ws.params.TextHeaderLines = 0;
-    ws.params.TextChannelsPerLine = 1;
+    options.textHeaderLines = 0;
+    options.textChannelsPerLine = 1;
     ASSERT_EQ(Read(kFormatText, "0 600\r\n1 610\r\n2 44\r\n"), 3);
-    EXPECT_EQ(ws.spectrum.counts[2], 44.0);
+    EXPECT_EQ(counts()[2], 44.0);
     EXPECT_EQ(info().LiveTime, 600.0f);
     // Once the first line shows a channel column, a short last line still
     // starts with its channel number.
-    ws.params.TextChannelsPerLine = 4;
+    options.textChannelsPerLine = 4;
     ASSERT_EQ(Read(kFormatText, "    0 1 2 3 4\r\n    4 5 6\r\n"), 6);
-    EXPECT_EQ(ws.spectrum.counts[5], 6.0);
+    EXPECT_EQ(counts()[5], 6.0);
 }
 
 TEST_F(TextReader, RefusesWhatItCannotRead) {
-    ws.params.TextChannelsPerLine = 0;
-    EXPECT_EQ(Read(kFormatText, "a\nb\n1 2\n"), -1);
-    EXPECT_TRUE(prompt.Saw("The channels per line is set to 0"));
+    options.textChannelsPerLine = 0;
+    EXPECT_LT(Read(kFormatText, "a\nb\n1 2\n"), 1);
+    EXPECT_TRUE(Told("The channels per line is set to 0"));
 
-    ws.params.TextChannelsPerLine = 4;
-    EXPECT_EQ(Read(kFormatText, "a\nb\n1 2 3\n"), 0);
-    EXPECT_TRUE(prompt.Saw("Only read 3 channels per line"));
+    options.textChannelsPerLine = 4;
+    EXPECT_LT(Read(kFormatText, "a\nb\n1 2 3\n"), 1);
+    EXPECT_TRUE(Told("Only read 3 channels per line"));
 
     EXPECT_LT(Read(kFormatText, "a\nb\n1 2 3 4 5 6 7 8 9 10 11 12\n"), 1);
-    EXPECT_TRUE(prompt.Saw("More than 5 numbers on line 3"));
+    EXPECT_TRUE(Told("More than 5 numbers on line 3"));
 
     EXPECT_LT(Read(kFormatText, "a\nb\n99999 1 2 3 4\n"), 1);
-    EXPECT_TRUE(prompt.Saw("Channel number 99999 on line 3 lies outside the spectrum"));
+    EXPECT_TRUE(Told("Channel number 99999 on line 3 lies outside the spectrum"));
 
     std::string huge = "a\nb\n";
     for (int i = 0; i < 4100; ++i) huge += "1 2 3 4\n";
     EXPECT_LT(Read(kFormatText, huge), 1);
-    EXPECT_TRUE(prompt.Saw("more than 16384 channels"));
+    EXPECT_TRUE(Told("more than 16384 channels"));
 
     EXPECT_LT(Read(kFormatText, "a\nb\n"), 1);
 }
@@ -78,7 +78,7 @@ TEST_F(TextFormats, Fieldspec) {
     EXPECT_EQ(info().CollectDate, (DateStamp{12, 3, 2024}));
     EXPECT_EQ(info().CollectTime, (TimeStamp{10, 30}));
     EXPECT_EQ(info().SampleSize, 1.0f);
-    EXPECT_EQ(ws.spectrum.counts[9], 10.0);
+    EXPECT_EQ(counts()[9], 10.0);
     EXPECT_LT(Read(kFormatFieldspec, std::string("SpectrumName=x\r\n")), 1);
 }
 
@@ -87,12 +87,9 @@ TEST_F(TextFormats, Exploranium) {
         "$SPEC_ID:\r\nGR-320\r\n_Offset= -2.0\r\n_Steigung= 3.0\r\n_Quadrat= 0.0\r\n"
         "FWHM_Energie1= 662\r\nFWHM_FWHM1= 50\r\nFWHM_Energie2= 1461\r\nFWHM_FWHM2= 80\r\n"
         "$DATA:\r\n0 3\r\n10\r\n20\r\n30\r\n40\r\n";
-    ws.spectrum.format = kFormatExploranium;
-    ws.spectrum.info = SampleInfo{};
-    ws.spectrum.info.SaveDate = {1, 2, 2024};
-    ASSERT_EQ(
-        ReaderFor(kFormatExploranium)(ws, std::vector<std::uint8_t>(text.begin(), text.end())), 4);
-    EXPECT_EQ(ws.spectrum.counts[3], 40.0);
+    options.saveDate = {1, 2, 2024};
+    ASSERT_EQ(Read(kFormatExploranium, text), 4);
+    EXPECT_EQ(counts()[3], 40.0);
     EXPECT_EQ(info().CollectDate, (DateStamp{1, 2, 2024}));  // the file's date
     EXPECT_EQ(cal().energyTerms, 2.0f);
     EXPECT_EQ(cal().energyCoeff[0], -2.0f);
@@ -104,7 +101,7 @@ TEST_F(TextFormats, Exploranium) {
     EXPECT_NEAR(cal().widthCoeff[0] + cal().widthCoeff[1] * 662, s1, 1e-4);
 
     EXPECT_LT(Read(kFormatExploranium, std::string("$DATA:\r\n0 3\r\n1\r\n2\r\n")), 1);
-    EXPECT_TRUE(prompt.Saw("Error reading channel data"));
+    EXPECT_TRUE(Told("Error reading channel data"));
     EXPECT_LT(Read(kFormatExploranium, std::string("$DATA:\r\n0 20000\r\n")), 1);
     EXPECT_LT(Read(kFormatExploranium, std::string("no data")), 1);
 }
@@ -145,16 +142,16 @@ TEST_F(Iec, ReadsHeaderLinesEfficiencyPairsAndCounts) {
         EXPECT_EQ(info().CollectTime, (TimeStamp{10, 30}));
         EXPECT_EQ(info().SampleDate, (DateStamp{10, 3, 2024}));
         EXPECT_EQ(cal().energyCoeff, (std::array<float, 3>{0.1f, 0.5f, -2e-7f}));
-        EXPECT_EQ(ws.spectrum.counts[255], 255.0);
-        ASSERT_EQ(ws.spectrum.efficiencyPoints.count, 2);
-        EXPECT_FLOAT_EQ(ws.spectrum.efficiencyPoints.energy[1], 662.0f);
-        EXPECT_FLOAT_EQ(ws.spectrum.efficiencyPoints.uncertainty[1], 0.02f);
+        EXPECT_EQ(counts()[255], 255.0);
+        ASSERT_EQ(points().count, 2);
+        EXPECT_FLOAT_EQ(points().energy[1], 662.0f);
+        EXPECT_FLOAT_EQ(points().uncertainty[1], 0.02f);
     }
 }
 
 TEST_F(Iec, ShortOrMisnumberedDataIsAnError) {
     EXPECT_LT(Read(kFormatIec1455, File(true, Counts(200))), 1);
-    EXPECT_TRUE(prompt.Saw("Error reading channel data"));
+    EXPECT_TRUE(Told("Error reading channel data"));
     std::string skipped = Counts(260);
     skipped.erase(0, skipped.find("\r\n") + 2);  // starts at channel 5
     EXPECT_LT(Read(kFormatIec1455, File(true, skipped)), 1);
