@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the full automated analysis of the example spectra and of the IAEA
 # test spectra STRAIGHT_cal.CHN and DISTORT_cal.CHN with two builds of the
-# program and compares everything each run writes (reports, "Peak data.bin",
-# "Peak Database.csv", JSON results), dates and times blanked. A restructuring
+# program and compares every file of the two working directories afterwards
+# (reports, "Peak data.bin", "Peak Database.csv", JSON results, the defaults
+# files, what the program printed and its exit code), dates, times and the
+# directory name blanked. A restructuring
 # that must not change any result is checked with it:
 #
 #   bash tools/compare-outputs.sh BUILD_BEFORE BUILD_AFTER [KEEP_DIR]
@@ -71,12 +73,12 @@ for spectrum in "${spectra[@]}"; do
                 echo "$name: $rel differs"; differ=1
             fi
         fi
-    done < <(find "$a" -type f -newer "$a/$name" -print0)
+    done < <(find "$a" -type f -print0)
     while IFS= read -r -d '' file; do
         rel=${file#"$b"/}
         case "$rel" in corvalites.log|*.\$\$\$) continue ;; esac
         [ -f "$a/$rel" ] || { echo "$name: $rel written after, not before"; differ=1; }
-    done < <(find "$b" -type f -newer "$b/$name" -print0)
+    done < <(find "$b" -type f -print0)
     echo "$name: $files files compared ($(cat "$b/exit-code.txt"))"
 done
 if [ "$differ" = 0 ]; then echo "compare-outputs.sh: every output is the same"; fi
