@@ -4,8 +4,8 @@
 # program and compares every file of the two working directories afterwards
 # (reports, "Peak data.bin", "Peak Database.csv", JSON results, the defaults
 # files, what the program printed and its exit code), dates, times and the
-# directory name blanked. A restructuring
-# that must not change any result is checked with it:
+# directory name blanked. A restructuring that must not change any result is
+# checked with it:
 #
 #   bash tools/compare-outputs.sh BUILD_BEFORE BUILD_AFTER [KEEP_DIR]
 #
