@@ -12,6 +12,6 @@ struct Workspace;
 // search, the fit and SaveBackgroundFile, each only while nothing was
 // aborted. A search or fit that failed writes no file. The mark is cleared
 // at the end. Returns 1 when the background file was written.
-int AnalyseAndSaveAsBackground(Workspace& ws);
+[[nodiscard]] int AnalyseAndSaveAsBackground(Workspace& ws);
 
 }  // namespace corvalites

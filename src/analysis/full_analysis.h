@@ -9,6 +9,6 @@ struct Workspace;
 
 // Search, fit, quantify and report the current spectrum, as far as those steps
 // exist. Returns 1 when every step it ran succeeded.
-int FullAnalysis(Workspace& ws);
+[[nodiscard]] int FullAnalysis(Workspace& ws);
 
 }  // namespace corvalites

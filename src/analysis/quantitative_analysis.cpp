@@ -78,7 +78,8 @@ int QuantitativeAnalysisPass(Workspace& ws, bool autoCalFirstPass) {
     if (end != SolvingEnd::TooBig) {
         ws.status.Show("Producing Reports...");
         if (ws.params.CalcLOD != 0) ComputeLibraryLimits(ws, true);
-        WriteMainReport(ws);
+        // A main report that cannot be written is told there; the results stand.
+        (void)WriteMainReport(ws);
     }
     ws.energyReCalibrating = wasReCalibrating;
     return end == SolvingEnd::Done && !q.aborted ? 1 : 0;

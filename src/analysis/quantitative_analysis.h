@@ -12,7 +12,7 @@ struct NuclideLibrary;
 // The whole analysis. Returns 1 when it ran to its end, 0 when the user
 // declined to go on with unfitted peaks, stopped it, or the interference
 // matrix was too big.
-int QuantitativeAnalysis(Workspace& ws);
+[[nodiscard]] int QuantitativeAnalysis(Workspace& ws);
 
 // The pieces "Quan with Auto-cal" runs around its energy re-calibration:
 // one pass of the analysis (state, identification, solving, reports; with
@@ -20,7 +20,7 @@ int QuantitativeAnalysis(Workspace& ws);
 // and re-calibration points gathered in ws.quant.recalibrationPoints), and
 // the closing steps, given the analysis library as it was before the first
 // pass. A pass returns 1 when it ran to its end.
-int QuantitativeAnalysisPass(Workspace& ws, bool autoCalFirstPass);
+[[nodiscard]] int QuantitativeAnalysisPass(Workspace& ws, bool autoCalFirstPass);
 void FinishQuantitativeAnalysis(Workspace& ws, const NuclideLibrary& libraryBefore);
 
 }  // namespace corvalites

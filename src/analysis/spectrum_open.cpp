@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <string>
 
+#include "analysis/parameters/defaults_load.h"
 #include "calibration/calibration_file.h"
 #include "nuclides/library_load.h"
 #include "peaks/background_file.h"
-#include "workspace/peak_list.h"
+#include "peaks/peak_list_edit.h"
 #include "peaks/peak_list_file.h"
 #include "platform/file_io.h"
-#include "analysis/parameters/defaults_load.h"
 #include "platform/plain_names.h"
-#include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
-#include "peaks/peak_list_edit.h"
+#include "workspace/peak_list.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {
@@ -154,7 +154,7 @@ int OpenSpectrum(Workspace& ws, bool interactive) {
     if (s.info.DetectorFile == 0) {
         // A background that came with a native spectrum file stays in use.
         if (ws.params.BkgSubtract != 0 && (!s.backgroundFromSpectrum || s.format != kFormatNative))
-            LoadDefaultBackground(ws);
+            (void)LoadDefaultBackground(ws);  // told there; no subtraction without it
     } else if (!LoadDetectorCalibration(ws, s.info.DetectorFile, ws.params.DefaultGeometry, true) &&
                AnalysesUnattended(ws.run)) {
         // Nobody is there to notice the warning: results without the
@@ -164,7 +164,7 @@ int OpenSpectrum(Workspace& ws, bool interactive) {
         return 0;
     }
 
-    SaveDefaults(ws);
+    (void)SaveDefaults(ws);  // told there; the spectrum is open either way
     s.present = true;
 
     if (s.info.IrradDate.month == 0) {

@@ -19,7 +19,7 @@ void DeletePreviousReports(Workspace& ws);
 
 // Opens ws.spectrum.fileName (in the directory of its format) into the current
 // spectrum and prepares it. Returns 1 or 0.
-int OpenSpectrum(Workspace& ws, bool interactive);
+[[nodiscard]] int OpenSpectrum(Workspace& ws, bool interactive);
 
 // The steps after an open (also after a spectrum is added or acquired).
 void FinishOpen(Workspace& ws, int result, bool interactive);

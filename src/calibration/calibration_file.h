@@ -44,13 +44,13 @@ bool IsNetworkDrive(const Workspace& ws, const std::filesystem::path& dir);
 // Returns 1, or 0 with the reason told: a file that cannot be opened (told
 // only with a window) or is too short leaves the record as it was; a geometry
 // that is not calibrated leaves the detector-wide part loaded.
-int LoadDetectorCalibration(Workspace& ws, int detector, int geometry, bool window);
+[[nodiscard]] int LoadDetectorCalibration(Workspace& ws, int detector, int geometry, bool window);
 
 // The "Open Detector File" command: the chosen Det_nn.cal (nn 1-99) is loaded
 // for the geometry (DefaultGeometry from the menu, GeomNum from the sample
 // information dialogue) and, outside a network drive, its directory becomes
 // the calibration directory. Returns the load's result; 0 when cancelled.
-int OpenDetectorFile(Workspace& ws, int geometry);
+[[nodiscard]] int OpenDetectorFile(Workspace& ws, int geometry);
 
 // Saves what the calibrations changed: the energy and shape blocks into record
 // 0, and with a modified efficiency the whole record into the record of the
@@ -58,15 +58,15 @@ int OpenDetectorFile(Workspace& ws, int geometry);
 // Det_nn.cal (nn = DetectorFile, else DetNum, else DetectorNumber) in the
 // calibration directory and nothing is asked; with a window the save dialogue
 // chooses the file and existing calibrations are confirmed. Returns 1 or 0.
-int SaveDetectorCalibration(Workspace& ws, bool window);
+[[nodiscard]] int SaveDetectorCalibration(Workspace& ws, bool window);
 
 // Writes the current efficiency points into the record of the current
 // geometry in the efficiency points file. Returns 1 or 0.
-int SaveEfficiencyPoints(Workspace& ws);
+[[nodiscard]] int SaveEfficiencyPoints(Workspace& ws);
 
 // Before the spectrum is replaced or the program ends: offers to save a
 // calibration that was changed and not saved. Returns 1 to go on, 0 to stop.
-int PromptSaveCalibration(Workspace& ws);
+[[nodiscard]] int PromptSaveCalibration(Workspace& ws);
 
 // A calibration procedure changed a block of the record: it must be saved.
 enum class CalibrationBlock { Energy, Shape, Efficiency };

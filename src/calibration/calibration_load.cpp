@@ -5,12 +5,12 @@
 #include <string>
 
 #include "calibration/calibration_file.h"
-#include "workspace/background_file.h"
 #include "platform/byte_cursor.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_io.h"
-#include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
+#include "workspace/background_file.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace fs = std::filesystem;
@@ -124,7 +124,7 @@ int LoadDetectorCalibration(Workspace& ws, int detector, int geometry, bool wind
             s.info.SampleSize = cal.sampleSize;
             s.info.SizeUnits = cal.sampleSizeUnits;
         }
-        LoadGeometryBackground(ws);
+        (void)LoadGeometryBackground(ws);  // without one, subtraction is switched off
 
         s.efficiencyPoints =
             ReadEfficiencyPoints(*dir / EfficiencyPointsFileName(number), geometry);

@@ -26,7 +26,7 @@ std::string ChooseGeometry(Workspace& ws, const SampleForm& form, int geometry) 
     const SampleInfo& info = ws.spectrum.info;
     if (info.DetectorFile == 0 || geometry < 1 || geometry == info.GeomNum) return {};
     if (std::string message = ApplySampleForm(ws, form); !message.empty()) return message;
-    LoadDetectorCalibration(ws, info.DetectorFile, geometry, true);
+    (void)LoadDetectorCalibration(ws, info.DetectorFile, geometry, true);  // told there
     ws.spectrum.modified = true;
     return {};
 }

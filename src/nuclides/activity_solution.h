@@ -50,13 +50,13 @@ double LineVariance(const SetModel& m, int row, int column, const SolveOptions& 
 // First pass: weights 1/sqrt(v) (the principal peak of a nuclide weighted
 // 1/(1e-6 R) when only the principal peak is used). Fills `activities`;
 // false when the normal matrix is singular.
-bool SolveFirstPass(const SetModel& m, const SolveOptions& o, SolverWork& work,
+[[nodiscard]] bool SolveFirstPass(const SetModel& m, const SolveOptions& o, SolverWork& work,
                     std::vector<double>& activities);
 
 // Second pass: weights 1/v on every row; the inverse of the normal matrix is
 // the covariance of the activities, returned row by row in `covariance`.
 // False when the matrix is singular.
-bool SolveSecondPass(const SetModel& m, const SolveOptions& o, SolverWork& work,
+[[nodiscard]] bool SolveSecondPass(const SetModel& m, const SolveOptions& o, SolverWork& work,
                      std::vector<double>& covariance);
 
 // The column of the nuclide to take out for a negative (or zero) activity:

@@ -10,6 +10,6 @@ struct Workspace;
 // Merges "LIBRARIES/Sum Peaks Library.txt" under the program directory into
 // ws's analysis library and marks the library modified. Returns the number of
 // pseudo-nuclides merged; a missing file is passed over silently (0).
-int LoadCascadeSummingLibrary(Workspace& ws);
+[[nodiscard]] int LoadCascadeSummingLibrary(Workspace& ws);
 
 }  // namespace corvalites

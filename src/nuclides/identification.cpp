@@ -10,8 +10,8 @@
 #include "calibration/current_calibration.h"
 #include "nuclides/half_life.h"
 #include "nuclides/identification_steps.h"
-#include "workspace/library_reader.h"
 #include "numeric/report_format.h"
+#include "workspace/library_reader.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -90,7 +90,9 @@ bool MainIsotopeFound(const Workspace& ws, const std::string& name) {
 }  // namespace
 
 void IdentifyNuclides(Workspace& ws, const LimitOfDetermination& limit) {
-    if (ws.params.UseSumLibrary != 0 && !ws.quant.autoCalFirstPass) LoadCascadeSummingLibrary(ws);
+    // Without its library the identification goes on without cascade summing.
+    if (ws.params.UseSumLibrary != 0 && !ws.quant.autoCalFirstPass)
+        (void)LoadCascadeSummingLibrary(ws);
 
     ws.quant.identified.clear();
     ws.quant.assignments.clear();

@@ -18,10 +18,10 @@ std::string LibraryListing(const NuclideLibrary& library, const DateStamp& date,
 
 // Writes the listing of ws.library, dated now, to `path`. Returns 1, or 0
 // after telling the user.
-int WriteLibraryListing(Workspace& ws, const std::filesystem::path& path);
+[[nodiscard]] int WriteLibraryListing(Workspace& ws, const std::filesystem::path& path);
 
 // "Save Library as Text": asks for a text file (".txt" added to a name
 // without extension) and writes the listing there.
-int SaveLibraryAsText(Workspace& ws);
+[[nodiscard]] int SaveLibraryAsText(Workspace& ws);
 
 }  // namespace corvalites

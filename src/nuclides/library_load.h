@@ -11,6 +11,6 @@ struct Workspace;
 // 498 nuclides and 16382 lines; "Warning - Library was too big" when more
 // remained). Returns 1, or 0 when the file could not be read, in which case
 // the library loaded before stays as it was.
-int LoadAnalysisLibrary(Workspace& ws, const std::string& name);
+[[nodiscard]] int LoadAnalysisLibrary(Workspace& ws, const std::string& name);
 
 }  // namespace corvalites

@@ -12,12 +12,12 @@ struct Workspace;
 // Writes ws.library under its name in the current version, each nuclide's
 // lines sorted by energy first; asks for a name (SaveLibraryAs) when it has
 // none. Clears the modified flag and returns 1 on success.
-int SaveLibrary(Workspace& ws);
+[[nodiscard]] int SaveLibrary(Workspace& ws);
 
 // The "Save current Library" dialogue, then the save. A name with another
 // extension than "lib" is refused; an existing file is overwritten only
 // after "Update the Library %s ?". Returns 1 when saved.
-int SaveLibraryAs(Workspace& ws);
+[[nodiscard]] int SaveLibraryAs(Workspace& ws);
 
 // The "Select Library" dialogue; the chosen file name, without directory.
 std::optional<std::string> SelectLibrary(Workspace& ws, const std::string& initialName);
@@ -25,6 +25,6 @@ std::optional<std::string> SelectLibrary(Workspace& ws, const std::string& initi
 // Before the library is replaced: with unsaved changes asks "Save changes to
 // library %s ?" (Yes saves, No drops the changes, Cancel stops). Returns 1
 // when the operation may go on.
-int ConfirmDiscard(Workspace& ws);
+[[nodiscard]] int ConfirmDiscard(Workspace& ws);
 
 }  // namespace corvalites

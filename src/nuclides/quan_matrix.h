@@ -83,15 +83,15 @@ struct QuanMatTable {
 // Returns 1, or 0 after "Cannot find data file" or "There were no
 // Interfering Nuclides in this Analysis". A damaged file is told and its
 // whole blocks are used.
-int BuildQuanMatTable(Workspace& ws, const std::filesystem::path& file, QuanMatTable& table);
+[[nodiscard]] int BuildQuanMatTable(Workspace& ws, const std::filesystem::path& file, QuanMatTable& table);
 // The same with "QuanMat.bin" of the working directory.
-int BuildQuanMatTable(Workspace& ws, QuanMatTable& table);
+[[nodiscard]] int BuildQuanMatTable(Workspace& ws, QuanMatTable& table);
 
 // The text of "QuanMat.csv".
 std::string QuanMatCsv(const QuanMatTable& table);
 
 // Writes "QuanMat.csv" in the working directory (the caller opens it in the
 // spreadsheet application). Returns 1, or 0 after telling the failure.
-int ExportQuanMatCsv(Workspace& ws, const QuanMatTable& table);
+[[nodiscard]] int ExportQuanMatCsv(Workspace& ws, const QuanMatTable& table);
 
 }  // namespace corvalites

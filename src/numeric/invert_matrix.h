@@ -35,7 +35,7 @@ using SmallSolverWork = BasicSolverWork<3>;
 // singular or nearly singular matrix (a pivot that is tiny compared with its
 // column's original scale) or values that are not finite.
 template <int Size>
-bool InvertMatrix(BasicSolverWork<Size>& work, int n);
+[[nodiscard]] bool InvertMatrix(BasicSolverWork<Size>& work, int n);
 
 extern template struct BasicSolverWork<kMaxSolverSize>;
 extern template struct BasicSolverWork<3>;

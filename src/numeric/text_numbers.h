@@ -25,6 +25,6 @@ std::optional<double> NumberAt(std::string_view text, std::size_t at, std::size_
 std::optional<double> FirstNumber(std::string_view text, std::size_t* end = nullptr);
 
 // "%f %f": two numbers at the start of the line, blanks between.
-bool ReadTwoNumbers(std::string_view line, double& first, double& second);
+[[nodiscard]] bool ReadTwoNumbers(std::string_view line, double& first, double& second);
 
 }  // namespace corvalites

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "calibration/current_calibration.h"
-#include "workspace/background_record.h"
 #include "platform/byte_cursor.h"
 #include "platform/file_io.h"
 #include "platform/plain_names.h"
+#include "workspace/background_record.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -72,7 +72,7 @@ int SaveBackgroundFile(Workspace& ws) {
         return 0;
     }
     ws.params.BkgSubtract = 1;
-    LoadBackgroundFile(ws, name);
+    (void)LoadBackgroundFile(ws, name);  // just written; a failure is told there
     ws.params.DefaultBkgFile.set(name);
     ws.status.Show("Background data file:- " + name + " saved");
     return 1;

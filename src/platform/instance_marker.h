@@ -8,7 +8,7 @@ namespace corvalites {
 
 // Creates and removes a file in `dir` to prove that the directory can be
 // written ("templib.$$$"). The file never outlives the call.
-bool ProveWriteAccess(const std::filesystem::path& dir, const std::string& name);
+[[nodiscard]] bool ProveWriteAccess(const std::filesystem::path& dir, const std::string& name);
 
 // "activeflag.$$$": created exclusively and held with a POSIX record lock for
 // the life of the process. A flag file left by a crashed copy carries no lock

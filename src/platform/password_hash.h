@@ -10,10 +10,10 @@ namespace corvalites {
 
 // PBKDF2-HMAC-SHA256 of `password` with `salt` and `iterations` rounds; fills
 // `key` with the first key.size() bytes. False when the hash could not be made.
-bool DerivePasswordKey(std::string_view password, std::span<const std::uint8_t> salt,
+[[nodiscard]] bool DerivePasswordKey(std::string_view password, std::span<const std::uint8_t> salt,
                        int iterations, std::span<std::uint8_t> key);
 
 // Fills `out` from the system's cryptographic random source.
-bool RandomBytes(std::span<std::uint8_t> out);
+[[nodiscard]] bool RandomBytes(std::span<std::uint8_t> out);
 
 }  // namespace corvalites

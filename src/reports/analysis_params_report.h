@@ -11,6 +11,6 @@ inline constexpr const char* kAnalysisParamsReportName = "Analysis Params.txt";
 
 // Returns 1 when the report was written; 0 when the template is missing (the
 // user is told) or the report could not be written.
-int WriteAnalysisParamsReport(Workspace& ws);
+[[nodiscard]] int WriteAnalysisParamsReport(Workspace& ws);
 
 }  // namespace corvalites

@@ -24,6 +24,6 @@ std::string JsonResultsText(const Workspace& ws);
 
 // Writes the document to `target`, replacing it whole. Returns 1, or 0 after
 // telling the user that the file could not be written.
-int WriteJsonResults(const Workspace& ws, const std::filesystem::path& target);
+[[nodiscard]] int WriteJsonResults(const Workspace& ws, const std::filesystem::path& target);
 
 }  // namespace corvalites

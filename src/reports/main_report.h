@@ -24,7 +24,7 @@ void RoundResultsForReport(Workspace& ws);
 // Writes the main report and what follows it. Returns 1 when "Main Report.txt"
 // was written, 0 when the template is missing or the report could not be
 // written (the user is told).
-int WriteMainReport(Workspace& ws);
+[[nodiscard]] int WriteMainReport(Workspace& ws);
 
 // Where the copy of the report beside the spectrum goes: the spectrum's name
 // with ".txt", or, when that is the spectrum file itself (a text spectrum),

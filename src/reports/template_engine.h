@@ -81,7 +81,7 @@ LineOutcome SubstituteKeywords(const Workspace& ws, std::string_view line,
 // Copies template lines with their keywords replaced into `out`, each ending
 // CR LF, until a section key (returns its code, 1 to 4; the key's line is not
 // written), a key that skips the rest of the template, or the end (both 0).
-int ProcessTemplateLines(Workspace& ws, TemplateFile& templ, std::string& out);
+[[nodiscard]] int ProcessTemplateLines(Workspace& ws, TemplateFile& templ, std::string& out);
 
 // The whole template expanded, section keys passed over and the report
 // options left as they are (headers of the text spectrum export, the peak

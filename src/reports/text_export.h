@@ -25,6 +25,6 @@ std::string EncodeTextSpectrum(const Workspace& ws);
 
 // The Save Spectrum in text format command. Returns 1 when a file was
 // written, 0 when nothing was (no spectrum, no dialogue, cancelled).
-int SaveTextSpectrum(Workspace& ws);
+[[nodiscard]] int SaveTextSpectrum(Workspace& ws);
 
 }  // namespace corvalites

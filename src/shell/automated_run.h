@@ -8,6 +8,6 @@ struct Workspace;
 
 // Runs the calibrations and the analysis the command line asked for, then the
 // requested save. Sets and returns ws.runResult (1 success, 0 failure).
-int AutomatedRun(Workspace& ws);
+[[nodiscard]] int AutomatedRun(Workspace& ws);
 
 }  // namespace corvalites

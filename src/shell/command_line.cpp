@@ -202,7 +202,7 @@ int ParseCommandLine(Workspace& ws, const std::vector<std::string>& words) {
                 ws.prompt.Tell("The detector number should be between 0 and 99: " + v);
                 continue;
             }
-            LoadDefaults(ws, *n);
+            (void)LoadDefaults(ws, *n);  // told there; the run goes on with what is loaded
         } else if (k == "geo") {
             const auto n = ParseInt(v);
             if (!n || *n < 0 || *n > 32767) {
@@ -217,7 +217,7 @@ int ParseCommandLine(Workspace& ws, const std::vector<std::string>& words) {
                 continue;
             }
             ws.params.AppName.set(v);
-            LoadDefaults(ws, ws.params.DetectorNumber);
+            (void)LoadDefaults(ws, ws.params.DetectorNumber);  // told there
         } else if (k == "report") {
             if (!IsPlainFileName(v) || v.size() > 33) {
                 ws.prompt.Tell("The report template name " + v + " should be a plain file name");

@@ -30,6 +30,6 @@ std::vector<CommandToken> SplitCommandLine(const std::vector<std::string>& words
 // Applies the command line to the workspace (ws.run collects the flags).
 // Returns 1 to go on (an empty line, or no file named outside automated
 // mode), the result of opening the named file, or 0 to stop.
-int ParseCommandLine(Workspace& ws, const std::vector<std::string>& words);
+[[nodiscard]] int ParseCommandLine(Workspace& ws, const std::vector<std::string>& words);
 
 }  // namespace corvalites

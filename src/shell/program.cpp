@@ -6,15 +6,15 @@
 #include <memory>
 #include <optional>
 
-#include "platform/report_printer.h"
+#include "analysis/parameters/defaults_load.h"
 #include "platform/command_handoff.h"
 #include "platform/drive_type.h"
 #include "platform/file_io.h"
 #include "platform/host.h"
 #include "platform/instance_marker.h"
+#include "platform/report_printer.h"
 #include "shell/automated_run.h"
 #include "shell/command_line.h"
-#include "analysis/parameters/defaults_load.h"
 #include "shell/run_summary.h"
 #include "workspace/workspace.h"
 
@@ -88,7 +88,8 @@ int StartUp(Workspace& ws, Markers& markers, bool unattended) {
     markers.userFile = ws.workingDir / kUserFileName;
     if (markers.flag.held() && !computer.empty()) {
         const std::vector<std::uint8_t> name(computer.begin(), computer.end());
-        WriteFileAtomically(markers.userFile, name);
+        // Only the name other computers are told; the flag alone is the lock.
+        (void)WriteFileAtomically(markers.userFile, name);
     }
     const auto libraries = FindFile(ws.programDir / "Libraries");
     if (!libraries || !DirectoryExists(*libraries)) {
@@ -149,18 +150,18 @@ int RunCorvalites(const std::vector<std::string>& words) {
     ws.runResult = 1;
     const int parsed = ParseCommandLine(ws, words);
     if (!parsed) {
-        SaveDefaults(ws);
+        (void)SaveDefaults(ws);  // told there; the run has failed already
         return 0;
     }
     if (!ws.run.automated) {
         ws.prompt.Tell(
             "The desktop window is not part of this version: use /batch /file=PATH "
             "for an automated analysis");
-        SaveDefaults(ws);
+        (void)SaveDefaults(ws);
         return 0;
     }
 
-    AutomatedRun(ws);
+    (void)AutomatedRun(ws);  // its result is ws.runResult
     std::fputs(DescribeRun(ws).c_str(), stdout);
     std::fflush(stdout);
 
@@ -172,7 +173,8 @@ int RunCorvalites(const std::vector<std::string>& words) {
             },
             500);
     }
-    SaveDefaults(ws);
+    // Defaults that cannot be saved at exit are told there; the run's result stands.
+    (void)SaveDefaults(ws);
     return ws.runResult;
 }
 

@@ -11,6 +11,6 @@ namespace corvalites {
 // Runs the program with its command-line words (argv without the program
 // name) and returns the process exit code: 1 when the run succeeded, 0 when
 // start-up, the command line or the automated run failed.
-int RunCorvalites(const std::vector<std::string>& words);
+[[nodiscard]] int RunCorvalites(const std::vector<std::string>& words);
 
 }  // namespace corvalites

@@ -11,11 +11,11 @@
 
 #include "platform/byte_cursor.h"
 #include "platform/file_io.h"
-#include "workspace/defaults_file.h"
 #include "platform/plain_names.h"
-#include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
 #include "spectrum/spectrum_readers.h"
+#include "workspace/defaults_file.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace fs = std::filesystem;
@@ -84,7 +84,7 @@ std::optional<fs::path> ChooseTarget(Workspace& ws, const std::string& name) {
     // A directory too long for the parameter field is used but not stored cut.
     if (dir.size() < ws.params.SpectraDir.bytes.size()) ws.params.SpectraDir.set(dir);
     ws.spectrum.fileName = file;
-    SaveDefaults(ws);
+    (void)SaveDefaults(ws);  // told there; only the remembered directory is lost
     return path;
 }
 
@@ -94,7 +94,7 @@ void AfterSave(Workspace& ws, const fs::path& path) {
     if (ws.params.SpectrumNumber >= 1) {
         if (ws.params.SpectrumNumber < std::numeric_limits<std::int16_t>::max())
             ++ws.params.SpectrumNumber;
-        SaveDefaults(ws);
+        (void)SaveDefaults(ws);  // told there; the spectrum itself was saved
     }
     s.modified = false;
     // An acquisition left in "untitled.cnf" has now been saved properly.

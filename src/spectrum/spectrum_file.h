@@ -25,7 +25,7 @@ bool IsValidChannelCount(int numChannels);
 // Reads `path` with the reader of the spectrum's current format and applies
 // the read in the workspace's spectrum LoadMode (ApplySpectrumRead). Returns
 // 1 when a spectrum was loaded, else 0 (after telling the user why).
-int ReadSpectrumFile(Workspace& ws, const std::filesystem::path& path);
+[[nodiscard]] int ReadSpectrumFile(Workspace& ws, const std::filesystem::path& path);
 
 // The file a read came from, as the rules of opening use it.
 struct SpectrumSource {
@@ -47,7 +47,7 @@ SpectrumReadOptions ReadOptionsFor(const Workspace& ws, const SpectrumSource& so
 // detector description and geometry correction table a foreign file carries
 // (reading the correction file an Ortec SPC file names). Returns 1 when a
 // spectrum was loaded, else 0.
-int ApplySpectrumRead(Workspace& ws, const SpectrumRead& read, const SpectrumSource& source);
+[[nodiscard]] int ApplySpectrumRead(Workspace& ws, const SpectrumRead& read, const SpectrumSource& source);
 
 // The native reader. Fails when the file is short or declares a channel count
 // that is not 256 to 16384 in steps of 256; a file without a collection date
@@ -57,7 +57,7 @@ SpectrumRead ReadNativeSpectrum(std::span<const std::uint8_t> file,
 
 // Writes the current spectrum as a native file. Returns 1 when written, 0 when
 // nothing was written.
-int WriteSpectrumFile(Workspace& ws, bool askName, bool withBackground, bool overwrite);
+[[nodiscard]] int WriteSpectrumFile(Workspace& ws, bool askName, bool withBackground, bool overwrite);
 
 // The DataType a save uses: 2 (unsigned 16-bit) when every count of channels
 // 2 to NumChannels-1 is a whole number from 0 to 65534, otherwise 4 (floats).
@@ -74,7 +74,7 @@ std::vector<std::uint8_t> EncodeNativeSpectrum(const SpectrumRecord& spectrum,
 
 // Before the current spectrum is replaced or the program ends: offers to save
 // a modified spectrum. Returns 1 to proceed, 0 to stop the action.
-int PromptSaveSpectrum(Workspace& ws);
+[[nodiscard]] int PromptSaveSpectrum(Workspace& ws);
 
 // After an open: the spectrum's efficiency points are used for interpolation
 // when there is at least one and either interpolated efficiencies are asked

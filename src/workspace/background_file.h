@@ -26,12 +26,12 @@ std::string InitialBackgroundName(const Workspace& ws);
 // Reads the named background file of the background directory into the
 // spectrum's background record. The peak count is 0 after any failure, so no
 // subtraction happens. Returns 1 or 0.
-int LoadBackgroundFile(Workspace& ws, const std::string& name);
+[[nodiscard]] int LoadBackgroundFile(Workspace& ws, const std::string& name);
 
 // The background a spectrum with its own calibration uses: the file named by
 // the calibration record, else the parameters' default file. A loaded file's
 // name becomes the default; after a failure the previous name stays.
-int LoadDefaultBackground(Workspace& ws);
+[[nodiscard]] int LoadDefaultBackground(Workspace& ws);
 
 // With subtraction on, after a geometry's calibration was loaded: the
 // geometry's default background file is loaded, else (or when it fails) the
@@ -39,6 +39,6 @@ int LoadDefaultBackground(Workspace& ws);
 // default cannot be loaded, subtraction is switched off. The parameters'
 // default name is left as it is, so that a geometry without its own file
 // never inherits another geometry's. Returns 1 when a file was loaded.
-int LoadGeometryBackground(Workspace& ws);
+[[nodiscard]] int LoadGeometryBackground(Workspace& ws);
 
 }  // namespace corvalites

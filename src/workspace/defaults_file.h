@@ -29,12 +29,12 @@ std::filesystem::path DefaultsFilePath(const Workspace& ws, const std::string& a
 
 // Stores the checksum and writes the record to "Normal.000" and to the file of
 // the current application and DetectorNumber. Returns 1 when both were written.
-int SaveDefaults(Workspace& ws);
+[[nodiscard]] int SaveDefaults(Workspace& ws);
 
 // "ref_dflt.%03d" of DetectorNumber in the working directory.
 std::filesystem::path ReferenceFilePath(const Workspace& ws);
 // Writes the reference defaults of the current detector, asking before an
 // existing file is replaced. Returns 1 when written.
-int SaveReference(Workspace& ws);
+[[nodiscard]] int SaveReference(Workspace& ws);
 
 }  // namespace corvalites

@@ -46,7 +46,7 @@ class CommandFlags : public ::testing::TestWithParam<FlagCase> {};
 TEST_P(CommandFlags, SetTheRunOptions) {
     testing::ShellFixture f;
     const auto& c = GetParam();
-    ParseCommandLine(f.ws, c.words);
+    (void)ParseCommandLine(f.ws, c.words);  // some lines fail; the flags are set all the same
     EXPECT_EQ(f.ws.run.automated, c.automated);
     EXPECT_EQ(f.ws.run.analyse, c.analyse);
     EXPECT_EQ(f.ws.run.display, c.display);
@@ -154,7 +154,7 @@ TEST(ParseCommandLine, DatabaseTemplateNameLosesOnlyItsLastExtension) {
 
 TEST(ParseCommandLine, NamesThatBecomePathsAreChecked) {
     testing::ShellFixture f;
-    ParseCommandLine(f.ws, {"/app=../../etc", "/report=../x.tpl"});
+    (void)ParseCommandLine(f.ws, {"/app=../../etc", "/report=../x.tpl"});
     EXPECT_EQ(f.ws.params.AppName.str(), "Normal");
     EXPECT_EQ(f.ws.params.ReportTemplate.str(), "");
     EXPECT_EQ(f.prompt.prompts().size(), 2u);

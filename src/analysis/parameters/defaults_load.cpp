@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
-#include "calibration/calibration_file.h"
-#include "nuclides/library_load.h"
-#include "platform/file_io.h"
 #include "analysis/parameters/defaults_corrections.h"
 #include "analysis/parameters/defaults_load.h"
 #include "analysis/parameters/passwords.h"
+#include "calibration/calibration_file.h"
+#include "nuclides/library_load.h"
+#include "platform/file_io.h"
 #include "platform/plain_names.h"
 #include "platform/stored_paths.h"
 #include "workspace/workspace.h"
@@ -166,7 +166,8 @@ int LoadDefaults(Workspace& ws, int detector) {
     ws.params = loaded;
     // Saved only now, after the detector number and application are settled,
     // so the file written is the one that was read.
-    if (checksumUnset) SaveDefaults(ws);
+    // A save that fails is told there; the loaded values are in use either way.
+    if (checksumUnset) (void)SaveDefaults(ws);
 
     CheckStoredDirectories(ws);
 
@@ -181,8 +182,9 @@ int LoadDefaults(Workspace& ws, int detector) {
     // The analysis library follows the parameters: loaded at start-up, and
     // when these defaults name another one than the library in memory.
     const std::string analysisLib = ws.params.AnalysisLib.str();
+    // A library that cannot be loaded is told there and leaves none in use.
     if (!analysisLib.empty() && (detector == 0 || analysisLib != ws.library.name))
-        LoadAnalysisLibrary(ws, analysisLib);
+        (void)LoadAnalysisLibrary(ws, analysisLib);
     // The Access database test (UpdateDatabase and AccessDatabase on, and
     // detector 0 or a changed DatabaseName) joins here with the results
     // database.
@@ -190,7 +192,8 @@ int LoadDefaults(Workspace& ws, int detector) {
     // unless that would discard a calibration not yet saved.
     if (!ws.calibrationModified && ws.spectrum.format > kFormatNative &&
         ws.params.DefaultDetFile > 0 && ws.params.DefaultDetFile != before.DefaultDetFile)
-        LoadDetectorCalibration(ws, ws.params.DefaultDetFile, ws.params.DefaultGeometry, true);
+        (void)LoadDetectorCalibration(ws, ws.params.DefaultDetFile, ws.params.DefaultGeometry,
+                                      true);  // a failure is told there
     SetCurrentSpectraDirectories(ws);
     return 1;
 }

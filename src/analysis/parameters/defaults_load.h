@@ -15,13 +15,13 @@ struct Workspace;
 // create a missing per-detector file. Returns 1 when loaded (or created).
 // A file that is short or fails its checksum is refused and the record in
 // memory stays as it was.
-int LoadDefaults(Workspace& ws, int detector);
+[[nodiscard]] int LoadDefaults(Workspace& ws, int detector);
 
 // Asks, then loads the reference defaults of the current detector. Returns 1
 // when loaded.
-int LoadReference(Workspace& ws);
+[[nodiscard]] int LoadReference(Workspace& ws);
 // Makes sure a directory exists, offering to create it on a local disk.
 // Returns 1 when it can be used.
-int CheckDirectory(Workspace& ws, bool acceptRemovable, const std::string& path);
+[[nodiscard]] int CheckDirectory(Workspace& ws, bool acceptRemovable, const std::string& path);
 
 }  // namespace corvalites

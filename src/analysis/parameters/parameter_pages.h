@@ -24,7 +24,7 @@ PageCheck CheckGeneralPage(const AnalysisParameters& p);
 
 // Tests the four directories with CheckDirectory, which tells the user what
 // failed. Returns 1 when all can be used.
-int CheckDirectoriesPage(Workspace& ws, const AnalysisParameters& p);
+[[nodiscard]] int CheckDirectoriesPage(Workspace& ws, const AnalysisParameters& p);
 
 // Tells a hard error (error style) and returns false; with warnings asks "Are
 // you sure you want to use this value ?" under the last warning (Yes/No,

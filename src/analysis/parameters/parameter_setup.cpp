@@ -69,7 +69,7 @@ int SetParameterFileNumber(Workspace& ws, int number) {
     if (p.DefaultDetFile > 0) {
         p.DefaultDetFile = static_cast<std::int16_t>(number);
         ws.spectrum.info.DetNum = static_cast<std::int16_t>(number);
-        LoadDetectorCalibration(ws, number, p.DefaultGeometry, true);
+        (void)LoadDetectorCalibration(ws, number, p.DefaultGeometry, true);  // told there
     }
     return 1;
 }

@@ -18,17 +18,17 @@ struct Workspace;
 // database name (unless numbered databases are used), the numbered file
 // prefix and SpectrumNumber follow the name, and a spectra directory of that
 // name under the working directory becomes SpectraDir. Returns 1 when applied.
-int SetApplicationName(Workspace& ws, const std::string& name);
+[[nodiscard]] int SetApplicationName(Workspace& ws, const std::string& name);
 
 // A new parameter file number (1-99): the record becomes that detector's.
 // Returns 1 when applied, 0 with "The file number should be between 1 and 99".
-int SetParameterFileNumber(Workspace& ws, int number);
+[[nodiscard]] int SetParameterFileNumber(Workspace& ws, int number);
 
 // The database file chosen on the General page (used while the database is
 // updated and not numbered): its name without directory and extension becomes
 // DatabaseName. Returns 1 when applied, 0 with a message when the name is
 // unusable.
-int SetDatabaseFileName(Workspace& ws, std::string_view fileName);
+[[nodiscard]] int SetDatabaseFileName(Workspace& ws, std::string_view fileName);
 
 // The reported activity units: the first four characters.
 void SetActivityUnits(AnalysisParameters& p, std::string_view units);

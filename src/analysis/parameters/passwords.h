@@ -26,7 +26,7 @@ struct PasswordEntries {
 // Applies the Set Passwords rules, telling the user the outcome. Returns 1
 // when the dialogue may close (passwords updated), 0 when it stays open. The
 // new fields are written at the next SaveDefaults.
-int SetPasswords(Workspace& ws, const PasswordEntries& entries);
+[[nodiscard]] int SetPasswords(Workspace& ws, const PasswordEntries& entries);
 
 // Cancel in the Set Passwords dialogue: true when the user wants to leave it.
 bool ConfirmLeaveSetPasswords(Workspace& ws);

@@ -81,7 +81,8 @@ SpectrumRead ReadPca3Spectrum(std::span<const std::uint8_t> file,
             case kCounts:
                 n = static_cast<int>(std::min<std::uint32_t>(length / 4, kMaxChannels));
                 if (declared > 0) n = std::min(n, declared);
-                ReadCounts(file, payload, n, CountType::Int24, read.counts);
+                // The tag's length was checked against the file: nothing falls short.
+                (void)ReadCounts(file, payload, n, CountType::Int24, read.counts);
                 break;
             case kEnergy:
                 for (std::size_t i = 0; i < 3 && 8 * (i + 1) <= length; ++i)

@@ -30,7 +30,7 @@ inline constexpr const char* kChannelDataError = "Error reading channel data";
 SpectrumRead BeginForeignRead(const SpectrumReadOptions& options);
 // The check a fixed-layout format starts with: a file shorter than its header
 // is not of the format. False (the read refused) when the file is shorter.
-bool LongEnough(FileBytes file, std::size_t headerSize, SpectrumRead& read);
+[[nodiscard]] bool LongEnough(FileBytes file, std::size_t headerSize, SpectrumRead& read);
 // Ends a failed read with the reason the user is told.
 SpectrumRead Failed(SpectrumRead read, std::string error);
 // Ends a successful read: NumChannels is set.
@@ -112,7 +112,7 @@ void StampNow(DateStamp& date, TimeStamp& time);
 enum class CountType { Int32, Float32, Int24 };
 // Fills counts[0, n) from the file at `at` and clears the rest; false when the
 // file ends before channel n (the channels present are still filled).
-bool ReadCounts(FileBytes file, std::size_t at, int n, CountType type, std::vector<double>& counts);
+[[nodiscard]] bool ReadCounts(FileBytes file, std::size_t at, int n, CountType type, std::vector<double>& counts);
 
 // Lines of a text file read as bytes; CR, LF and CR LF all end a line.
 std::vector<std::string_view> SplitLines(FileBytes file);
