@@ -18,8 +18,9 @@ struct Workspace;
 // the channel of the peak the user last agreed to add (never removed
 // automatically near it).
 struct FitSession {
-    // Kept from region to region: a region is completed only when the next
-    // one starts, and a region set up again keeps its fitted widths.
+    // Kept from region to region, and by an interactive caller from command
+    // to command: the region fitted last (ws.fitting) is completed from it
+    // only when the next one starts, and set up again it keeps its widths.
     std::unique_ptr<FitRegion> region = std::make_unique<FitRegion>();
     int cursorChannel = 0;
     int agreedChannel = 0;
