@@ -99,11 +99,11 @@ void Fit(benchmark::State& state, const SpectrumSet::Entry& entry) {
     Scene scene;
     if (!Prepare(state, scene, entry, Stage::Search)) return;
     const PeakList searched = scene.ws.peaks;
-    const FitRegion region = scene.ws.region;
+    const FittingState fitting = scene.ws.fitting;
     for (auto _ : state) {
         state.PauseTiming();
         scene.ws.peaks = searched;
-        scene.ws.region = region;
+        scene.ws.fitting = fitting;
         state.ResumeTiming();
         benchmark::DoNotOptimize(scene.Fit());
     }

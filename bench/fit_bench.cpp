@@ -54,11 +54,11 @@ void SearchAndFit(benchmark::State& state, Bench& b) {
 void FitOnly(benchmark::State& state, Bench& b) {
     PeakSearch(b.ws);
     const PeakList searched = b.ws.peaks;
-    const FitRegion region = b.ws.region;
+    const FittingState fitting = b.ws.fitting;
     for (auto _ : state) {
         state.PauseTiming();
         b.ws.peaks = searched;
-        b.ws.region = region;
+        b.ws.fitting = fitting;
         state.ResumeTiming();
         PeakFitReport report;
         benchmark::DoNotOptimize(FitAllPeaks(b.ws, report));

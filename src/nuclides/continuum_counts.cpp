@@ -8,9 +8,9 @@
 #include "calibration/current_calibration.h"
 #include "calibration/energy_tolerance.h"
 #include "nuclides/limits_of_detection.h"
-#include "workspace/fit_region.h"
-#include "peaks/region_model.h"
 #include "numeric/report_format.h"
+#include "peaks/fit_region.h"
+#include "peaks/region_model.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

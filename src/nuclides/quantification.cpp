@@ -39,7 +39,7 @@ SolvingEnd IdentifyAndSolve(Workspace& ws, AnalysisWork& work) {
 }  // namespace
 
 bool ConfirmUnfittedPeaks(Workspace& ws) {
-    if (ws.region.peaksFitted) return true;
+    if (ws.fitting.peaksFitted) return true;
     return ws.prompt.AskYes(
         "Warning - not all peaks have been fitted yet, do you want to continue ?",
         "Quantitative Analysis", kAnswerYes);
@@ -51,7 +51,7 @@ void SetAnalysisState(Workspace& ws) {
     q.decayIntervalMinutes = DecayIntervalMinutes(info);
 
     const float start =
-        ws.region.searchLowLimit > 0.0f ? ws.region.searchLowLimit : ws.params.SearchStart;
+        ws.fitting.searchLowLimit > 0.0f ? ws.fitting.searchLowLimit : ws.params.SearchStart;
     q.energyLow = ChannelToEnergy(ws, start);
     if (ws.peaks.count > 0)
         q.energyLow = std::min(q.energyLow, ChannelToEnergy(ws, ws.peaks[1].centroid));

@@ -12,6 +12,7 @@
 namespace corvalites {
 
 struct Workspace;
+struct FitRegion;
 
 // One peak of a region just completed, with what its report line shows
 // beyond the peak list.
@@ -32,9 +33,10 @@ class FitObserver {
     virtual void FitOpened(Workspace&, bool /*fresh*/) {}
     // Lines of a region's set-up (peaks dropped at the LLD step).
     virtual void RegionNotes(Workspace&, const std::string& /*lines*/) {}
-    // A region is final: its peaks carry their widths, net areas and rates.
-    // The workspace's region is still the one completed.
-    virtual void RegionCompleted(Workspace&, std::span<const CompletedPeak>) {}
+    // A region is final: its peaks carry their widths, net areas and rates;
+    // `region` holds its limits and fit.
+    virtual void RegionCompleted(Workspace&, const FitRegion& /*region*/,
+                                 std::span<const CompletedPeak>) {}
     // Every peak was fitted, or the fit ended over the regions it could fit.
     virtual void FitClosed(Workspace&) {}
 };

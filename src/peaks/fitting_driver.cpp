@@ -45,18 +45,17 @@ float RegionSigma(const FitRegion& r) {
     return r.width[0] > 0.0f ? r.width[0] : std::max(r.expectedWidth, 1.0f);
 }
 
-int LastRegionPeak(const Workspace& ws) {
-    return std::min(ws.region.lastPeak, ws.peaks.count);
+int LastRegionPeak(const Workspace& ws, const FitRegion& r) {
+    return std::min(r.lastPeak, ws.peaks.count);
 }
 
-void ClearRegionCodes(Workspace& ws) {
-    for (int k = ws.region.firstPeak; k <= LastRegionPeak(ws); ++k) ws.peaks[k].continuumCode = 0;
+void ClearRegionCodes(Workspace& ws, const FitRegion& r) {
+    for (int k = r.firstPeak; k <= LastRegionPeak(ws, r); ++k) ws.peaks[k].continuumCode = 0;
 }
 
 // Takes earlier peaks into the region while each lies within `reach` of
 // the one after it.
-void PullEarlierPeaks(Workspace& ws, float reach) {
-    FitRegion& r = ws.region;
+void PullEarlierPeaks(Workspace& ws, FitRegion& r, float reach) {
     while (r.firstPeak > 1 &&
            ws.peaks[r.firstPeak].centroid - ws.peaks[r.firstPeak - 1].centroid <= reach) {
         --r.firstPeak;
@@ -67,14 +66,13 @@ void PullEarlierPeaks(Workspace& ws, float reach) {
 
 // Split test: a poorly fitted multiplet with a wide gap between two of its
 // peaks is cut there and the first part fitted alone. True when cut.
-bool SplitRegion(Workspace& ws) {
-    FitRegion& r = ws.region;
+bool SplitRegion(Workspace& ws, FitRegion& r) {
     if (r.userRegion || r.forced || r.candidateChannel > 0 || r.peakCount < 2) return false;
     if (r.goodnessOfFit <= 5.0f + 0.05f * r.largestSignificance) return false;
     const float s = std::max(7.0f * RegionSigma(r), 6.0f);
     int gapAt = 0;
     float gap = 0.0f;
-    for (int k = r.firstPeak; k < LastRegionPeak(ws); ++k) {
+    for (int k = r.firstPeak; k < LastRegionPeak(ws, r); ++k) {
         const float d = ws.peaks[k + 1].centroid - ws.peaks[k].centroid;
         if (d > gap) {
             gap = d;
@@ -84,15 +82,14 @@ bool SplitRegion(Workspace& ws) {
     if (gapAt == 0 || gap <= s) return false;
     r.endChannel =
         static_cast<int>((ws.peaks[gapAt].centroid + ws.peaks[gapAt + 1].centroid + 1.0f) * 0.5f);
-    ClearRegionCodes(ws);
+    ClearRegionCodes(ws, r);
     r.stepLike = false;
     r.forced = true;
     return true;
 }
 
 // Whether the library search put in every peak of the region on trial.
-bool OnlyLibraryTrialPeaks(const Workspace& ws) {
-    const FitRegion& r = ws.region;
+bool OnlyLibraryTrialPeaks(const Workspace& ws, const FitRegion& r) {
     for (int k = r.firstPeak; k < r.firstPeak + r.peakCount && k <= ws.peaks.count; ++k)
         if (!ws.peaks[k].libraryTrial) return false;
     return r.peakCount > 0;
@@ -100,24 +97,25 @@ bool OnlyLibraryTrialPeaks(const Workspace& ws) {
 
 // Fits the region as set up, including a part left by a split of the fit
 // itself. False when no solution was found.
-bool FitAndMeasure(Workspace& ws) {
-    FitRegion& r = ws.region;
+bool FitAndMeasure(Workspace& ws, FitRegion& r) {
     if (r.peakCount > 1) r.summation = false;
     if (!r.summation) {
         RegionFitOptions options;
-        options.libraryInsertedOnly = OnlyLibraryTrialPeaks(ws);
-        RegionFitResult result = FitCurrentRegion(ws, options);
+        options.libraryInsertedOnly = OnlyLibraryTrialPeaks(ws, r);
+        options.acceptedTerms = ws.fitting.acceptedTerms;
+        options.acceptedCentroid = ws.fitting.acceptedCentroid;
+        RegionFitResult result = FitCurrentRegion(ws, r, options);
         for (int parts = 0; result.split && parts < kMaxRegionPeaks; ++parts) {
-            options.libraryInsertedOnly = OnlyLibraryTrialPeaks(ws);
-            result = FitCurrentRegion(ws, options);
+            options.libraryInsertedOnly = OnlyLibraryTrialPeaks(ws, r);
+            result = FitCurrentRegion(ws, r, options);
         }
         if (result.ok == 0 || result.split) return false;
-        if (ComputeFittedAreas(ws, r.firstPeak) == 0) return false;
+        if (ComputeFittedAreas(ws, r, r.firstPeak) == 0) return false;
         // The working switch: a high dead time turns the search off for this spectrum.
-        if (!ws.stop.Requested() && ws.lookForNewPeaks) FindNewPeakInResiduals(ws);
+        if (!ws.stop.Requested() && ws.lookForNewPeaks) FindNewPeakInResiduals(ws, r);
     }
     if (r.summation || (ws.params.AreaBySum != 0 && r.peakCount == 1))
-        SummationArea(ws, r.firstPeak);
+        SummationArea(ws, r, r.firstPeak);
     return true;
 }
 
@@ -125,23 +123,23 @@ enum class Change { kNone, kRefit };
 
 // The question about a peak added to this region: keep it or take it out.
 Change KeepQuestion(Workspace& ws, FitSession& session, bool automatic) {
-    FitRegion& r = ws.region;
+    FitRegion& r = *session.region;
     const int added = session.addedPeak;
     session.addedPeak = 0;
     if (!automatic || ws.params.PromptAddPeak == 0 || added == 0) return Change::kNone;
-    if (added < r.firstPeak || added > LastRegionPeak(ws)) return Change::kNone;
+    if (added < r.firstPeak || added > LastRegionPeak(ws, r)) return Change::kNone;
     const float energy = ChannelToEnergy(ws, ws.peaks[added].centroid);
     session.cursorChannel = static_cast<int>(ws.peaks[added].centroid + 0.5f);
     const int answer = ws.prompt.Ask(Format("Keep the Peak at %3.1f keV ?", energy),
                                      "This Peak was added to the region", kYesNoCancel, kAnswerYes);
     if (answer == kAnswerCancel) ws.stop.Request();
     if (answer != kAnswerNo) return Change::kNone;
-    return RemovePeak(ws, energy, added) > 0 ? Change::kRefit : Change::kNone;
+    return RemovePeak(ws, r, energy, added) > 0 ? Change::kRefit : Change::kNone;
 }
 
 // Adds the peak found in the residuals, after asking when the user wants to.
 Change AddCandidate(Workspace& ws, FitSession& session) {
-    FitRegion& r = ws.region;
+    FitRegion& r = *session.region;
     const int channel = r.candidateChannel;
     if (channel <= 0 || ws.stop.Requested()) return Change::kNone;
     session.cursorChannel = channel;
@@ -157,15 +155,15 @@ Change AddCandidate(Workspace& ws, FitSession& session) {
         session.agreedChannel = channel;
     }
     ws.status.Show(Format(" Adding Peak at %3.1f keV", energy));
-    ClearRegionCodes(ws);
-    const int peak = InsertPeakAtChannel(ws, channel);
+    ClearRegionCodes(ws, r);
+    const int peak = InsertPeakAtChannel(ws, channel, &r);
     if (peak == 0) return Change::kNone;  // list full or outside the spectrum
     ws.peaks[peak].significance = r.candidateSignificance;
     ws.peaks[peak].fitted = 0;
     session.addedPeak = peak;
-    r.peakAdded = true;
+    ws.fitting.peakAdded = true;
     if (peak < r.firstPeak) r.firstPeak = peak;
-    if (!r.userRegion) PullEarlierPeaks(ws, 7.0f * RegionSigma(r));
+    if (!r.userRegion) PullEarlierPeaks(ws, r, 7.0f * RegionSigma(r));
     return Change::kRefit;
 }
 
@@ -178,7 +176,7 @@ void FollowRemoval(FitSession& session, int removed) {
 }
 
 Change RemovalCheck(Workspace& ws, FitSession& session) {
-    FitRegion& r = ws.region;
+    FitRegion& r = *session.region;
     const int oldFirst = r.firstPeak;
     const bool userRegion = r.userRegion;
     const float sigma = RegionSigma(r);
@@ -205,13 +203,14 @@ Change RemovalCheck(Workspace& ws, FitSession& session) {
 }
 
 bool RemoveDuplicate(Workspace& ws, FitSession& session) {
-    FitRegion& r = ws.region;
+    FitRegion& r = *session.region;
     const float s = std::max(1.5f * RegionSigma(r), 1.25f);
-    for (int k = r.firstPeak; k < LastRegionPeak(ws); ++k)
+    for (int k = r.firstPeak; k < LastRegionPeak(ws, r); ++k)
         if (ws.peaks[k + 1].centroid - ws.peaks[k].centroid < s) {
             const int peak = k + 1;
             const int listed = ws.peaks.count;
-            const int result = RemovePeak(ws, ChannelToEnergy(ws, ws.peaks[peak].centroid), peak);
+            const int result =
+                RemovePeak(ws, r, ChannelToEnergy(ws, ws.peaks[peak].centroid), peak);
             if (ws.peaks.count < listed) FollowRemoval(session, peak);
             if (result == 0) return false;
             if (r.firstPeak > ws.peaks.count) r.firstPeak = std::max(ws.peaks.count, 1);
@@ -221,14 +220,14 @@ bool RemoveDuplicate(Workspace& ws, FitSession& session) {
 }
 
 void AcceptRegion(Workspace& ws, FitSession& session) {
-    FitRegion& r = ws.region;
+    const FitRegion& r = *session.region;
     session.cursorChannel = r.startChannel;
     if (ws.peaks.currentPeak <= 0) ws.peaks.currentPeak = r.firstPeak;
     int code = r.stepContinuum ? 1 : r.continuumTerms;
     if (r.stepLike) code = -code;
-    r.acceptedTerms = r.stepContinuum ? 1 : r.continuumTerms;
-    r.acceptedCentroid = ws.peaks[r.firstPeak].centroid;
-    for (int k = r.firstPeak; k <= LastRegionPeak(ws); ++k) {
+    ws.fitting.acceptedTerms = r.stepContinuum ? 1 : r.continuumTerms;
+    ws.fitting.acceptedCentroid = ws.peaks[r.firstPeak].centroid;
+    for (int k = r.firstPeak; k <= LastRegionPeak(ws, r); ++k) {
         PeakRecord& peak = ws.peaks[k];
         peak.nearestChannel = static_cast<int>(peak.centroid + 0.5f);
         peak.regionStart = r.startChannel;
@@ -240,11 +239,12 @@ void AcceptRegion(Workspace& ws, FitSession& session) {
 
 // Writes the last region and closes the report once every peak is fitted.
 int FinishRegion(Workspace& ws, FitSession& session, int result) {
-    ws.region.peakRemoved = false;
+    ws.fitting.peakRemoved = false;
     session.agreedChannel = 0;
     for (int k = 1; k <= ws.peaks.count; ++k)
         if (ws.peaks[k].fitted == 0) return result;
-    if (ws.peaks.count > 0 && ws.peaks.currentPeak > 0) CompleteRegion(ws, session.Observer());
+    if (ws.peaks.count > 0 && ws.peaks.currentPeak > 0)
+        CompleteRegion(ws, *session.region, session.Observer());
     ws.status.Show("All Peaks have been fitted");
     if (ws.fitProgress.open) CloseFit(ws, session.Observer());
     ws.fitProgress.quantitativeCommandsEnabled = true;
@@ -265,13 +265,14 @@ void PauseAfterRegion(Workspace& ws) {
 }  // namespace
 
 int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
-    FitRegion& r = ws.region;
-    if (r.previousCount > 0 && r.firstPeak != r.previousFirst) {
-        CompleteRegion(ws, session.Observer());
-        r.previousCount = 0;  // completed once, even when the next region fails
+    FitRegion& r = *session.region;
+    FittingState& fitting = ws.fitting;
+    if (fitting.previousCount > 0 && r.firstPeak != fitting.previousFirst) {
+        CompleteRegion(ws, r, session.Observer());
+        fitting.previousCount = 0;  // completed once, even when the next region fails
     }
     ws.stop.Clear();
-    r.peakAdded = r.peakRemoved = false;
+    fitting.peakAdded = fitting.peakRemoved = false;
     session.addedPeak = 0;
     if (r.firstPeak <= 0) r.firstPeak = 1;
     if (r.firstPeak > ws.peaks.count) return 1;
@@ -286,8 +287,8 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
         if (ws.peaks.count == 0) return FinishRegion(ws, session, 1);
         RegionSetupOptions options;
         options.firstRegion = r.firstPeak == 1;
-        options.newPeakPending = r.peakAdded;
-        const RegionSetupResult setup = SetUpRegion(ws, options);
+        options.newPeakPending = fitting.peakAdded;
+        const RegionSetupResult setup = SetUpRegion(ws, r, options);
         // Peaks dropped at the LLD step are noted in the report.
         if (!setup.report.empty()) session.Observer().RegionNotes(ws, setup.report);
         if (setup.ok == 0) {
@@ -295,11 +296,11 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
                                                  : setup.message);
             return FinishRegion(ws, session, 0);
         }
-        if (!r.peakAdded && !r.peakRemoved)
+        if (!fitting.peakAdded && !fitting.peakRemoved)
             ws.status.Show(Format2("Fitting region from %3.1f to %3.1f keV",
                                    ChannelToEnergy(ws, static_cast<float>(r.startChannel)),
                                    ChannelToEnergy(ws, static_cast<float>(r.endChannel))));
-        if (!FitAndMeasure(ws)) {
+        if (!FitAndMeasure(ws, r)) {
             // Two peaks at one position make the problem singular: drop one
             // and try again rather than give up on the region.
             if (RemoveDuplicate(ws, session)) {
@@ -311,16 +312,16 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
                                    ChannelToEnergy(ws, static_cast<float>(r.endChannel))));
             return FinishRegion(ws, session, 0);
         }
-        if (r.userRegion && r.firstPeak == r.previousFirst)
-            for (int k = r.previousFirst;
-                 k < r.previousFirst + r.previousCount && k <= ws.peaks.count; ++k)
+        if (r.userRegion && r.firstPeak == fitting.previousFirst)
+            for (int k = fitting.previousFirst;
+                 k < fitting.previousFirst + fitting.previousCount && k <= ws.peaks.count; ++k)
                 ws.peaks[k].fitted = 0;
-        r.previousFirst = r.firstPeak;
-        r.previousCount = r.peakCount;
+        fitting.previousFirst = r.firstPeak;
+        fitting.previousCount = r.peakCount;
         if (round >= kMaxRefits) break;
         // A split keeps its part forced; any other refit forms the region
         // afresh around the changed peaks.
-        if (SplitRegion(ws)) continue;
+        if (SplitRegion(ws, r)) continue;
         if (ws.stop.Requested()) break;
         r.forced = false;
         if (KeepQuestion(ws, session, automatic) == Change::kRefit) continue;
@@ -341,15 +342,16 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
 }
 
 int FitAllPeaks(Workspace& ws, FitObserver& observer) {
-    FitRegion& r = ws.region;
-    r.peaksFitted = false;
-    r.peakLimitsSet = false;
-    r.continuumFixed = false;
-    r.previousFirst = r.previousCount = 0;
+    FittingState& fitting = ws.fitting;
+    fitting.peaksFitted = false;
+    fitting.peakLimitsSet = false;
+    fitting.previousFirst = fitting.previousCount = 0;
     ws.stop.Clear();
     ws.fitProgress.regionReported = false;
+    // One region for the whole fit: its work arrays are allocated once.
     FitSession session;
     session.observer = &observer;
+    FitRegion& r = *session.region;
     // First peaks of regions that could not be set up or fitted: skipped
     // (left unfitted) so that the same failing region is not offered again.
     std::vector<float> skipped;
@@ -379,15 +381,16 @@ int FitAllPeaks(Workspace& ws, FitObserver& observer) {
     const bool stopped = ws.stop.Requested();
     if (!stopped && unfitted > 0 && ws.fitProgress.open) {
         // Only skipped peaks are left: close the fit over the regions fitted.
-        if (r.previousCount > 0) CompleteRegion(ws, observer);
+        if (fitting.previousCount > 0) CompleteRegion(ws, r, observer);
         CloseFit(ws, observer);
     }
-    r.peaksFitted = unfitted == 0;
+    fitting.peaksFitted = unfitted == 0;
     ws.status.Show(unfitted > 0 && !stopped
                        ? std::to_string(unfitted) + " Peaks could not be fitted"
                        : std::string());
-    r.firstPeak = r.previousFirst > 0 ? r.previousFirst : 1;
-    ws.peaks.currentPeak = ws.peaks.count > 0 ? std::min(r.firstPeak, ws.peaks.count) : -1;
+    // The fit rests on the region fitted last.
+    const int first = fitting.previousFirst > 0 ? fitting.previousFirst : 1;
+    ws.peaks.currentPeak = ws.peaks.count > 0 ? std::min(first, ws.peaks.count) : -1;
     return stopped ? 0 : 1;
 }
 

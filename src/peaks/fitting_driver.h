@@ -4,16 +4,24 @@
 // the residuals show one, a peak removed when its result is not credible),
 // telling an observer (the peak fitting report, a plot) about each region.
 
+#include <memory>
+
 #include "peaks/fit_observer.h"
+#include "peaks/fit_region.h"
 
 namespace corvalites {
 
 struct Workspace;
 
 // What the driver carries between the regions of one fit besides the
-// workspace: the channel the display points at and the channel of the peak
-// the user last agreed to add (never removed automatically near it).
+// workspace: the region being fitted, the channel the display points at and
+// the channel of the peak the user last agreed to add (never removed
+// automatically near it).
 struct FitSession {
+    // Kept from region to region, and by an interactive caller from command
+    // to command: the region fitted last (ws.fitting) is completed from it
+    // only when the next one starts, and set up again it keeps its widths.
+    std::unique_ptr<FitRegion> region = std::make_unique<FitRegion>();
     int cursorChannel = 0;
     int agreedChannel = 0;
     int addedPeak = 0;  // the peak added last in this region, 0 when none
@@ -28,7 +36,7 @@ struct FitSession {
 // Fits every peak not yet fitted, region by region. A region that cannot be
 // set up or fitted has its message shown and its first peak skipped (left
 // unfitted, never offered again in this fit); the fit is closed over the
-// regions fitted. Returns 1 when the fit ran to its end (the region's
+// regions fitted. Returns 1 when the fit ran to its end (ws.fitting.
 // peaksFitted tells whether every peak was fitted), 0 when it was stopped.
 // With Pause after Fitting each Peak region and the display on, each region
 // stays on view for the Fitting Delay (the stop flag ends the wait). The
@@ -36,26 +44,27 @@ struct FitSession {
 // time turns off.
 int FitAllPeaks(Workspace& ws, FitObserver& observer);
 
-// Fits the region that starts at ws.region.firstPeak, adding and removing
-// peaks as the fit shows, and marks its peaks fitted. Returns 1 when the
+// Fits the region that starts at the session region's first peak, adding
+// and removing peaks as the fit shows, and marks its peaks fitted. Returns 1 when the
 // region was accepted (or there was nothing left to fit), 0 when it could
 // not be set up or fitted. In automatic mode the questions about keeping an
 // added peak are asked as well.
 int FitNextRegion(Workspace& ws, FitSession& session, bool automatic);
 
 // The residual search of the region just fitted: the channel of a new peak
-// (0 when none); its significance stays in ws.region.candidateSignificance.
-int FindNewPeakInResiduals(Workspace& ws);
+// (0 when none); its significance stays in region.candidateSignificance.
+int FindNewPeakInResiduals(const Workspace& ws, FitRegion& region);
 
-// Decides whether a peak of the region just fitted must go (negative area,
-// too near another, below the Currie critical limit, too uncertain), asks
-// when the rules call for it and removes it. Returns the removed peak's
-// number, with its centroid in *centroid, or 0.
+// Decides whether a peak of the session's region just fitted must go
+// (negative area, too near another, below the Currie critical limit, too
+// uncertain), asks when the rules call for it and removes it. Returns the
+// removed peak's number, with its centroid in *centroid, or 0.
 int CheckPeakRemoval(Workspace& ws, FitSession& session, float* centroid);
 
-// Removes peak `peak` (at `energy` keV, for the status line) during fitting.
-// Returns its number, or 0 when it was not removed or the stop flag is set.
-int RemovePeak(Workspace& ws, float energy, int peak);
+// Removes peak `peak` (at `energy` keV, for the status line) while `region`
+// is being fitted. Returns its number, or 0 when it was not removed or the
+// stop flag is set.
+int RemovePeak(Workspace& ws, FitRegion& region, float energy, int peak);
 
 // The Currie critical limit of a fitted area (counts) with its uncertainty
 // (percent) at k sigma: k * sqrt((A u / 100 / k)^2 - A). False when it

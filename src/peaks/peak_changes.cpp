@@ -27,16 +27,14 @@ float RegionSigma(const FitRegion& r) {
     return r.width[0] > 0.0f ? r.width[0] : std::max(r.expectedWidth, 1.0f);
 }
 
-void ClearRegionCodes(Workspace& ws) {
-    const FitRegion& r = ws.region;
+void ClearRegionCodes(Workspace& ws, const FitRegion& r) {
     for (int k = r.firstPeak; k <= std::min(r.lastPeak, ws.peaks.count); ++k)
         ws.peaks[k].continuumCode = 0;
 }
 
 // The detection threshold for a candidate at x: raised near the region's
 // peaks, near very significant ones and on a step-like background.
-double CandidateThreshold(const Workspace& ws, double x, double sigma) {
-    const FitRegion& r = ws.region;
+double CandidateThreshold(const Workspace& ws, const FitRegion& r, double x, double sigma) {
     double t = ws.params.NewPeakDiscrim;
     double q = 0.0;
     for (int k = r.firstPeak; k <= std::min(r.lastPeak, ws.peaks.count); ++k) {
@@ -74,11 +72,10 @@ bool CurrieCriticalLimit(double area, double uncertaintyPercent, double k, doubl
     return true;
 }
 
-int FindNewPeakInResiduals(Workspace& ws) {
-    FitRegion& r = ws.region;
+int FindNewPeakInResiduals(const Workspace& ws, FitRegion& r) {
     r.candidateChannel = 0;
     r.candidateSignificance = 0.0f;
-    if (StandardisedResiduals(ws) == 0) return 0;
+    if (StandardisedResiduals(ws, r) == 0) return 0;
     const int n = std::min(r.channelCount(), kMaxRegionChannels);
     if (n <= 0) return 0;
     std::vector<double> res(static_cast<std::size_t>(n));
@@ -121,7 +118,7 @@ int FindNewPeakInResiduals(Workspace& ws) {
             if (sumZ > 0.0 && maxZ > ws.params.NewPeakDiscrim) {
                 const double x = sumZc / sumZ;
                 if (!NearRecentChannel(ws.peaks, x, sigma) && maxZ > bestZ &&
-                    CandidateThreshold(ws, x, sigma) < maxZ) {
+                    CandidateThreshold(ws, r, x, sigma) < maxZ) {
                     best = static_cast<int>(x);
                     bestZ = maxZ;
                 }
@@ -134,18 +131,17 @@ int FindNewPeakInResiduals(Workspace& ws) {
     return best;
 }
 
-int RemovePeak(Workspace& ws, float energy, int peak) {
-    FitRegion& r = ws.region;
+int RemovePeak(Workspace& ws, FitRegion& r, float energy, int peak) {
     PeakList& list = ws.peaks;
     if (peak < 1 || peak > list.count) return 0;
     ws.status.Show(Format("Removing Peak at %3.1f keV", energy));
     r.continuumFixed = false;
-    r.peakLimitsSet = false;
-    ClearRegionCodes(ws);
+    ws.fitting.peakLimitsSet = false;
+    ClearRegionCodes(ws, r);
     // The stored nearest channel may predate this fit: point it at the peak.
     list[peak].nearestChannel = static_cast<int>(list[peak].centroid + 0.5f);
     if (DeletePeakAtChannel(ws, list[peak].nearestChannel) == 0) return 0;
-    r.peakRemoved = true;
+    ws.fitting.peakRemoved = true;
     if (r.peakCount == 1) {
         while (r.firstPeak <= list.count && list[r.firstPeak].fitted != 0) ++r.firstPeak;
         r.userRegion = false;
@@ -158,7 +154,7 @@ int RemovePeak(Workspace& ws, float energy, int peak) {
 }
 
 int CheckPeakRemoval(Workspace& ws, FitSession& session, float* centroid) {
-    FitRegion& r = ws.region;
+    FitRegion& r = *session.region;
     const PeakList& list = ws.peaks;
     const int first = r.firstPeak;
     const int last = std::min(r.lastPeak, list.count);
@@ -234,7 +230,7 @@ int CheckPeakRemoval(Workspace& ws, FitSession& session, float* centroid) {
         if (answer != kAnswerYes) return 0;
     }
     *centroid = peak.centroid;
-    return RemovePeak(ws, energy, candidate);
+    return RemovePeak(ws, r, energy, candidate);
 }
 
 }  // namespace corvalites

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "calibration/current_calibration.h"
 #include "calibration/energy_calibration.h"
 #include "calibration/energy_tolerance.h"
+#include "peaks/fit_region.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -36,8 +36,7 @@ int Place(PeakList& list, int index, const PeakRecord& peak) {
 
 // The width held for the peak last handled: its fitted width when it belongs
 // to the region, else none.
-float HeldWidth(const Workspace& ws) {
-    const FitRegion& r = ws.region;
+float HeldWidth(const Workspace& ws, const FitRegion& r) {
     const int k = ws.peaks.currentPeak - r.firstPeak;
     if (r.peakCount > 0 && k >= 0 && k < r.peakCount && k < kMaxGrowingPeaks &&
         r.width[static_cast<std::size_t>(k)] > 0.0f)
@@ -56,10 +55,9 @@ void ClearPeakList(Workspace& ws) {
     list.ringPosition = 0;
     list.pulserPeak = 0;
     list.tooManyPeaks = false;
-    // In place: the region holds some 200 kB of work arrays.
-    std::destroy_at(&ws.region);
-    std::construct_at(&ws.region);
-    ws.region.searchLowLimit = ws.params.SearchStart;
+    ws.fitting = FittingState{};
+    ws.fitting.searchLowLimit = ws.params.SearchStart;
+    ws.auxiliaryPeaks = AuxiliaryPeaks{};
     // The display's channel range and an open peak fitting report are reset
     // here by the display and the report writer.
 }
@@ -86,9 +84,9 @@ int InsertFoundPeak(Workspace& ws, float x, float width, float significance) {
     return Place(list, FirstPeakAbove(list, x), peak);
 }
 
-int InsertPeakAtChannel(Workspace& ws, int channel) {
+int InsertPeakAtChannel(Workspace& ws, int channel, const FitRegion* held) {
     PeakList& list = ws.peaks;
-    FitRegion& region = ws.region;
+    FittingState& fitting = ws.fitting;
     if (channel < 0 || channel >= ws.spectrum.info.NumChannels) return 0;
     if (list.full()) {
         list.tooManyPeaks = true;
@@ -97,11 +95,11 @@ int InsertPeakAtChannel(Workspace& ws, int channel) {
     }
     // A region fitted since the search keeps its stored limits otherwise; the
     // new peak changes it, so it is formed afresh.
-    if (region.previousCount > 0) {
-        const int last = std::min(list.count, region.previousFirst + region.previousCount - 1);
-        for (int k = std::max(1, region.previousFirst); k <= last; ++k) list[k].continuumCode = 0;
+    if (fitting.previousCount > 0) {
+        const int last = std::min(list.count, fitting.previousFirst + fitting.previousCount - 1);
+        for (int k = std::max(1, fitting.previousFirst); k <= last; ++k) list[k].continuumCode = 0;
     }
-    float w = HeldWidth(ws);
+    float w = held ? HeldWidth(ws, *held) : 0.0f;
     if (w <= 0.0f) w = PeakWidthAt(ws, static_cast<float>(channel));
 
     int index = 1;
@@ -117,9 +115,9 @@ int InsertPeakAtChannel(Workspace& ws, int channel) {
     peak.regionEnd = peak.peakEnd;
     Place(list, index, peak);
 
-    region.searchDone = false;
-    region.peakLimitsSet = false;
-    region.previousCount = 0;
+    fitting.searchDone = false;
+    fitting.peakLimitsSet = false;
+    fitting.previousCount = 0;
     return index;
 }
 
@@ -138,9 +136,9 @@ int DeletePeakAtChannel(Workspace& ws, int channel) {
     // The region fitted last is known by its peak numbers, which name other
     // peaks once one in it or below it goes: its fitted widths and tails must
     // not be handed to them.
-    FitRegion& region = ws.region;
-    if (region.previousCount > 0 && k < region.previousFirst + region.previousCount)
-        region.previousCount = 0;
+    FittingState& fitting = ws.fitting;
+    if (fitting.previousCount > 0 && k < fitting.previousFirst + fitting.previousCount)
+        fitting.previousCount = 0;
     for (int j = k; j < list.count; ++j) list[j] = list[j + 1];
     list[list.count] = PeakRecord{};
     --list.count;

@@ -7,9 +7,10 @@
 namespace corvalites {
 
 struct Workspace;
+struct FitRegion;
 
-// Empties the list and the fit region; the low limit of the search range
-// becomes the Peak Search Start Channel.
+// Empties the list, what the fit remembers and the auxiliary peaks; the low
+// limit of the search range becomes the Peak Search Start Channel.
 void ClearPeakList(Workspace& ws);
 
 // Inserts a peak found by a search at fractional channel x (width: the
@@ -20,10 +21,12 @@ void ClearPeakList(Workspace& ws);
 int InsertFoundPeak(Workspace& ws, float x, float width, float significance);
 
 // Inserts a peak at a whole channel, before the first peak whose nearest
-// channel is greater (hand insertion, library search, auxiliary peaks).
-// Returns its number, or 0 when the list is full or the channel lies outside
-// the spectrum.
-int InsertPeakAtChannel(Workspace& ws, int channel);
+// channel is greater (hand insertion, library search, auxiliary peaks, the
+// fit). Its limits lie 3 widths out: the width `held` fitted for the current
+// peak when that is one of its peaks, else the calibration's. Returns its
+// number, or 0 when the list is full or the channel lies outside the
+// spectrum.
+int InsertPeakAtChannel(Workspace& ws, int channel, const FitRegion* held = nullptr);
 
 // Removes the first peak whose nearest channel is within 1 of the channel;
 // the pulser peak only after the user agrees. Returns 1 when a peak was

@@ -164,8 +164,8 @@ int LoadPeakList(Workspace& ws) {
     for (PeakRecord& peak : peaks) Sanitise(peak, channels);
     std::copy(peaks.begin(), peaks.end(), list.entries.begin());
     list.count = count;
-    ws.region.searchDone = true;
-    ws.region.peaksFitted = true;
+    ws.fitting.searchDone = true;
+    ws.fitting.peaksFitted = true;
     return 1;
 }
 

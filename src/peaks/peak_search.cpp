@@ -34,14 +34,10 @@ void WrapUp(Workspace& ws) {
         list[k].regionEnd = list[k].peakEnd;
         list[k].continuumCode = 0;
     }
-    FitRegion& region = ws.region;
-    region.previousFirst = 0;
-    region.previousCount = 0;
-    region.firstPeak = 1;
-    region.peakCount = 0;
-    region.lastPeak = 0;
-    region.haveSolution = false;
-    region.searchDone = true;
+    FittingState& fitting = ws.fitting;
+    fitting.previousFirst = 0;
+    fitting.previousCount = 0;
+    fitting.searchDone = true;
     // With Enable Pulser Correction on, the pulser peak is looked up here by
     // the efficiency corrections.
 }

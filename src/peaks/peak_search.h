@@ -11,6 +11,7 @@
 namespace corvalites {
 
 struct Workspace;
+struct FitRegion;
 
 inline constexpr const char* kDiagnosticReportName = "Diagnostic Report.txt";
 
@@ -28,11 +29,11 @@ int LibraryPeakSearch(Workspace& ws);
 
 // One library line: marks the peak found at its energy, or inserts one
 // there; without unconditional reporting an inserted peak must pass a
-// single-peak fit (positive amplitude, uncertainty below 100 %) or it is
-// removed again.
-void TryLibraryLine(Workspace& ws, float energy);
+// single-peak fit (positive amplitude, uncertainty below 100 %), made in
+// `trial`, or it is removed again.
+void TryLibraryLine(Workspace& ws, float energy, FitRegion& trial);
 
-// Stage 4: reads the auxiliary peaks file into the fit region's table and
+// Stage 4: reads the auxiliary peaks file into ws.auxiliaryPeaks and
 // inserts the extra peaks it names beside peaks found. Returns 0 when the
 // file could not be opened (the user is warned).
 int ReadAuxiliaryPeaks(Workspace& ws);

@@ -52,8 +52,8 @@ bool PeakNearChannel(const PeakList& list, int channel) {
 }  // namespace
 
 int ReadAuxiliaryPeaks(Workspace& ws) {
-    FitRegion& region = ws.region;
-    region.auxiliaryCount = 0;
+    AuxiliaryPeaks& aux = ws.auxiliaryPeaks;
+    aux.count = 0;
     const std::string name = ws.params.AuxPeaksFile.str();
     std::optional<std::vector<std::uint8_t>> bytes;
     if (IsPlainFileName(name) && name.size() <= kMaxAuxiliaryName) {
@@ -69,11 +69,11 @@ int ReadAuxiliaryPeaks(Workspace& ws) {
     for (const std::string& line : SplitTextLines(text)) {
         const AuxiliaryPeak entry = ParseLine(ToLowerAscii(line));
         if (!(entry.energy > 0.0f)) continue;
-        if (region.auxiliaryCount == kMaxAuxiliaryPeaks) {
+        if (aux.count == kMaxAuxiliaryPeaks) {
             ++ignored;
             continue;
         }
-        region.auxiliary[static_cast<std::size_t>(region.auxiliaryCount++)] = entry;
+        aux.entries[static_cast<std::size_t>(aux.count++)] = entry;
     }
     if (ignored > 0)
         ws.prompt.Tell("The Auxillary Peaks file " + name +
@@ -82,8 +82,8 @@ int ReadAuxiliaryPeaks(Workspace& ws) {
                        "", kOk | kIconWarning);
 
     const int channels = ws.spectrum.info.NumChannels;
-    for (int i = 0; i < region.auxiliaryCount; ++i) {
-        const AuxiliaryPeak& entry = region.auxiliary[static_cast<std::size_t>(i)];
+    for (int i = 0; i < aux.count; ++i) {
+        const AuxiliaryPeak& entry = aux.entries[static_cast<std::size_t>(i)];
         if (!(entry.third > 0.0f) || FindPeakNearEnergy(ws, entry.energy) == 0) continue;
         const float c = EnergyToChannel(ws, entry.third) + 0.5f;
         if (!(c >= 0.0f && c < static_cast<float>(channels))) continue;

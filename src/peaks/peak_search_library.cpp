@@ -4,16 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <span>
 
 #include "calibration/current_calibration.h"
-#include "workspace/library_reader.h"
-#include "workspace/peak_list.h"
+#include "peaks/fit_region.h"
+#include "peaks/peak_list_edit.h"
 #include "peaks/peak_search.h"
 #include "peaks/peak_search_stages.h"
 #include "peaks/region_model.h"
+#include "workspace/library_reader.h"
+#include "workspace/peak_list.h"
 #include "workspace/workspace.h"
-#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {
@@ -27,7 +29,7 @@ bool OtherPeakInside(const PeakList& list, int self, double lo, double hi) {
 
 // The single-peak test of a conditionally inserted peak: a first-pass fit
 // with a linear continuum, no iterations. True when the peak stays.
-bool PassesSinglePeakTest(Workspace& ws, int peak, float c, float sigma) {
+bool PassesSinglePeakTest(const Workspace& ws, FitRegion& region, int peak, float c, float sigma) {
     const PeakList& list = ws.peaks;
     int start = TruncatedChannel(c - 5.0 * sigma);
     int end = TruncatedChannel(c + 5.0 * sigma);
@@ -36,7 +38,6 @@ bool PassesSinglePeakTest(Workspace& ws, int peak, float c, float sigma) {
     start = std::max(start, 0);
     end = std::min({end, ws.spectrum.info.NumChannels - 1, start + kMaxRegionChannels - 1});
 
-    FitRegion& region = ws.region;
     region.firstPeak = region.lastPeak = peak;
     region.peakCount = 1;
     region.startChannel = start;
@@ -50,10 +51,6 @@ bool PassesSinglePeakTest(Workspace& ws, int peak, float c, float sigma) {
     const bool solved = SolveRegion(ws, region, SolvePass::First) == 1;
     const double a = region.solver.solution[2];
     const double v = region.solver.inverse[2][2];
-    // The test leaves no region behind: its width must not be taken for the
-    // width of the next inserted peak.
-    region.peakCount = 0;
-    region.haveSolution = false;
     if (!solved || a < 0.0) return false;
     const double uncertainty = v > 0.0 && a > 0.0 ? 100.0 * std::sqrt(v) / a : 100.0;
     return uncertainty < 100.0;
@@ -61,7 +58,7 @@ bool PassesSinglePeakTest(Workspace& ws, int peak, float c, float sigma) {
 
 }  // namespace
 
-void TryLibraryLine(Workspace& ws, float energy) {
+void TryLibraryLine(Workspace& ws, float energy, FitRegion& trial) {
     const bool unconditional = ws.params.UnconditionalLibPeaks != 0;
     const float c = EnergyToChannel(ws, energy);
     // A line the calibration puts outside the spectrum has no channel.
@@ -85,7 +82,7 @@ void TryLibraryLine(Workspace& ws, float energy) {
     ws.peaks[peak].libraryTrial = true;
     // Beside another peak a lone fit means little: the peak stays untested.
     if (OtherPeakInside(ws.peaks, peak, c - 5.0 * sigma, c + 5.0 * sigma)) return;
-    if (!PassesSinglePeakTest(ws, peak, c, sigma)) DeletePeakAtChannel(ws, channel);
+    if (!PassesSinglePeakTest(ws, trial, peak, c, sigma)) DeletePeakAtChannel(ws, channel);
 }
 
 int LibraryPeakSearch(Workspace& ws) {
@@ -96,6 +93,8 @@ int LibraryPeakSearch(Workspace& ws) {
         ws, std::min(p.SearchStop, static_cast<float>(ws.spectrum.info.NumChannels)));
     auto inWindow = [&](const StagedLine& line) { return line.energy > low && line.energy < high; };
 
+    // The single-peak tests share one region: its work arrays are allocated once.
+    const auto trial = std::make_unique<FitRegion>();
     LibraryReader reader;
     for (int end = reader.Open(ws, p.PeakSearchLib.str()); end == 0; end = reader.Next()) {
         if (ws.peaks.tooManyPeaks) break;
@@ -109,10 +108,10 @@ int LibraryPeakSearch(Workspace& ws) {
                 strongest = i;
         }
         if (strongest < 0) continue;
-        TryLibraryLine(ws, lines[static_cast<std::size_t>(strongest)].energy);
+        TryLibraryLine(ws, lines[static_cast<std::size_t>(strongest)].energy, *trial);
         for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
             const StagedLine& line = lines[static_cast<std::size_t>(i)];
-            if (i != strongest && inWindow(line)) TryLibraryLine(ws, line.energy);
+            if (i != strongest && inWindow(line)) TryLibraryLine(ws, line.energy, *trial);
         }
     }
     // The display is redrawn and the fit command enabled by the desktop program.

@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "calibration/current_calibration.h"
-#include "workspace/peak_list.h"
+#include "peaks/fit_region.h"
 #include "peaks/region_model.h"
+#include "workspace/peak_list.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -28,8 +29,7 @@ bool Finite(double value) {
 
 }  // namespace
 
-void SetSummationLimits(Workspace& ws, int peak) {
-    FitRegion& r = ws.region;
+void SetSummationLimits(Workspace& ws, FitRegion& r, int peak) {
     PeakRecord& p = ws.peaks[peak];
     const int top = LastChannel(ws);
     const int j = RegionIndex(r, peak);
@@ -50,8 +50,7 @@ void SetSummationLimits(Workspace& ws, int peak) {
     if (r.endChannel <= p.peakEnd) r.endChannel = std::min(p.peakEnd + 1, top);
 }
 
-int ComputeFittedAreas(Workspace& ws, int firstPeak) {
-    FitRegion& r = ws.region;
+int ComputeFittedAreas(Workspace& ws, FitRegion& r, int firstPeak) {
     if (!r.haveSolution || firstPeak != r.firstPeak || r.peakCount < 1) return 0;
     const auto& b = r.solver.solution;
     const auto& v = r.solver.inverse;
@@ -64,7 +63,7 @@ int ComputeFittedAreas(Workspace& ws, int firstPeak) {
         double from = r.startChannel;
         double to = r.endChannel;
         if (ws.params.AreaBySum != 0) {
-            SetSummationLimits(ws, peak);
+            SetSummationLimits(ws, r, peak);
             from = p.peakStart;
             to = p.peakEnd;
         }
@@ -91,12 +90,11 @@ int ComputeFittedAreas(Workspace& ws, int firstPeak) {
     return 1;
 }
 
-int SummationArea(Workspace& ws, int peak) {
-    FitRegion& r = ws.region;
+int SummationArea(Workspace& ws, FitRegion& r, int peak) {
     PeakRecord& p = ws.peaks[peak];
     const std::vector<double>& y = ws.spectrum.counts;
     const int top = LastChannel(ws);
-    if (!r.peakLimitsSet) SetSummationLimits(ws, peak);
+    if (!ws.fitting.peakLimitsSet) SetSummationLimits(ws, r, peak);
     r.startChannel = std::clamp(r.startChannel, 0, top);
     r.endChannel = std::clamp(r.endChannel, r.startChannel, top);
     const int ps = std::clamp(p.peakStart, 0, top);
@@ -146,8 +144,7 @@ int SummationArea(Workspace& ws, int peak) {
     return 1;
 }
 
-int StandardisedResiduals(Workspace& ws) {
-    FitRegion& r = ws.region;
+int StandardisedResiduals(const Workspace& ws, FitRegion& r) {
     const int top = LastChannel(ws);
     if (!r.haveSolution || r.startChannel < 0 || r.endChannel > top ||
         r.endChannel - r.startChannel >= kMaxRegionChannels)

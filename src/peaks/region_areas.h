@@ -6,23 +6,26 @@
 namespace corvalites {
 
 struct Workspace;
+struct FitRegion;
 
 // Sets the summation limits (peak start and end) of peak `peak` of the list
-// from its region width and low tail, widening the region to hold them.
-void SetSummationLimits(Workspace& ws, int peak);
+// from its width and low tail in `region` (the calibration's when the peak
+// is not one of the region's), widening the region to hold them.
+void SetSummationLimits(Workspace& ws, FitRegion& region, int peak);
 
 // Fitted areas and their uncertainties (percent) of the region's peaks,
 // `firstPeak` being the list number of the region's first peak. Returns 0
 // when the region has no solution to take them from.
-int ComputeFittedAreas(Workspace& ws, int firstPeak);
+int ComputeFittedAreas(Workspace& ws, FitRegion& region, int firstPeak);
 
 // Area by summation of peak `peak`, the single peak of the region: counts
 // over its limits less a straight line fitted to the rest of the region.
-// Returns 0 when fewer than two background channels are left.
-int SummationArea(Workspace& ws, int peak);
+// Limits set by the user (ws.fitting.peakLimitsSet) stay. Returns 0 when
+// fewer than two background channels are left.
+int SummationArea(Workspace& ws, FitRegion& region, int peak);
 
 // Fills the region's residual array with (data - model) / sqrt(model).
 // Returns 0 when the region has no solution.
-int StandardisedResiduals(Workspace& ws);
+int StandardisedResiduals(const Workspace& ws, FitRegion& region);
 
 }  // namespace corvalites

@@ -19,8 +19,7 @@ constexpr double kAnnihilationEnergy = 511.0;
 
 }  // namespace
 
-double TwoSigmaBackground(const Workspace& ws, double centroid, double sigma) {
-    const FitRegion& r = ws.region;
+double TwoSigmaBackground(const FitRegion& r, double centroid, double sigma) {
     if (!r.haveSolution || !std::isfinite(centroid) || !std::isfinite(sigma)) return 0.0;
     const auto& b = r.solver.solution;
     // The window stays on the spectrum whatever a damaged width says.
@@ -65,11 +64,10 @@ void OpenFit(Workspace& ws, FitObserver& observer) {
     ws.fitProgress.widthLimitLegend = false;
 }
 
-void CompleteRegion(Workspace& ws, FitObserver& observer) {
+void CompleteRegion(Workspace& ws, const FitRegion& r, FitObserver& observer) {
     if (!ws.fitProgress.open) return;
-    const FitRegion& r = ws.region;
-    const int first = r.previousFirst;
-    const int last = first + r.previousCount - 1;
+    const int first = ws.fitting.previousFirst;
+    const int last = first + ws.fitting.previousCount - 1;
     std::vector<CompletedPeak> completed;
     for (int i = first; i <= last; ++i) {
         const int j = i - first;
@@ -82,7 +80,7 @@ void CompleteRegion(Workspace& ws, FitObserver& observer) {
         c.number = i;
         c.energy = ChannelToEnergy(ws, p.centroid);
         const double sigma = r.width[static_cast<std::size_t>(j)];
-        c.background = TwoSigmaBackground(ws, p.centroid, sigma);
+        c.background = TwoSigmaBackground(r, p.centroid, sigma);
 
         const float gain = ws.spectrum.calibration.energyCoeff[1];
         p.fwhm = static_cast<float>(kFwhmPerSigma * sigma * (gain > 0.0f ? gain : 1.0f));
@@ -106,7 +104,7 @@ void CompleteRegion(Workspace& ws, FitObserver& observer) {
         c.shown = p;
         SubtractBackground(ws, i, last, c.subtraction);
     }
-    observer.RegionCompleted(ws, completed);
+    observer.RegionCompleted(ws, r, completed);
 }
 
 void CloseFit(Workspace& ws, FitObserver& observer) {

@@ -6,6 +6,7 @@
 namespace corvalites {
 
 struct Workspace;
+struct FitRegion;
 class FitObserver;
 
 // Before the first region of a fit: a fresh fit (no region completed yet)
@@ -14,19 +15,20 @@ class FitObserver;
 // legend flag.
 void OpenFit(Workspace& ws, FitObserver& observer);
 
-// The previous region (ws.region.previousFirst and previousCount) is final:
-// stores each peak's FWHM, net area and uncertainty, goodness of fit and
-// gammas per second, subtracts background peaks, and tells the observer.
-// Does nothing while the fit is closed.
-void CompleteRegion(Workspace& ws, FitObserver& observer);
+// The region fitted last (ws.fitting.previousFirst and previousCount) is
+// final: stores each peak's FWHM, net area and uncertainty, goodness of fit
+// and gammas per second from `region`, which still holds its fit, subtracts
+// background peaks, and tells the observer. Does nothing while the fit is
+// closed.
+void CompleteRegion(Workspace& ws, const FitRegion& region, FitObserver& observer);
 
 // Tells the observer, then closes the fit; the commands that need a finished
 // fit may be enabled.
 void CloseFit(Workspace& ws, FitObserver& observer);
 
-// The fitted continuum of the current region summed over the channels
+// The fitted continuum of the region summed over the channels
 // trunc(centroid - 2 sigma) to trunc(centroid + 2 sigma): the "2 Sigma
 // Background" of the peak fitting report.
-double TwoSigmaBackground(const Workspace& ws, double centroid, double sigma);
+double TwoSigmaBackground(const FitRegion& region, double centroid, double sigma);
 
 }  // namespace corvalites

@@ -6,10 +6,11 @@
 
 #include "calibration/current_calibration.h"
 #include "calibration/energy_tolerance.h"
-#include "workspace/peak_list.h"
+#include "peaks/fit_region.h"
 #include "peaks/region_areas.h"
 #include "peaks/region_model.h"
 #include "peaks/region_setup.h"
+#include "workspace/peak_list.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -19,9 +20,8 @@ namespace {
 // 20 peaks, each split taking at least one peak away.
 constexpr int kMaxRestarts = kMaxRegionPeaks + 1;
 
-bool Solve(Workspace& ws) {
-    return SolveRegion(ws, ws.region, SolvePass::First) == 1 &&
-           std::isfinite(ws.region.goodnessOfFit);
+bool Solve(Workspace& ws, FitRegion& r) {
+    return SolveRegion(ws, r, SolvePass::First) == 1 && std::isfinite(r.goodnessOfFit);
 }
 
 double AmplitudeSum(const FitRegion& r) {
@@ -44,10 +44,9 @@ int ChannelsWithoutPeak(const FitRegion& r) {
 
 // Chooses between a straight and a curved continuum and leaves the region
 // solved with the choice.
-bool ChooseContinuum(Workspace& ws, const RegionFitOptions& options) {
-    FitRegion& r = ws.region;
+bool ChooseContinuum(Workspace& ws, FitRegion& r, const RegionFitOptions& options) {
     const AnalysisParameters& p = ws.params;
-    if (r.continuumFixed) return Solve(ws);
+    if (r.continuumFixed) return Solve(ws, r);
     r.stepContinuum = false;
     r.continuumTerms = 2;
     if (p.ContLinear == 0 && (p.ContNonLinear != 0 || r.peakCount > 1)) r.continuumTerms = 3;
@@ -55,10 +54,10 @@ bool ChooseContinuum(Workspace& ws, const RegionFitOptions& options) {
     // A strong single peak whose last accepted fit was curved starts from
     // settled positions and widths.
     const bool refitOfCurved =
-        r.peakCount == 1 && r.largestSignificance > 25.0f && r.acceptedTerms == 3 &&
-        std::fabs(r.acceptedCentroid - ws.peaks[r.firstPeak].centroid) < 0.5f;
-    if (refitOfCurved && !IterateRegion(ws, options)) return false;
-    if (!Solve(ws)) return false;
+        r.peakCount == 1 && r.largestSignificance > 25.0f && options.acceptedTerms == 3 &&
+        std::fabs(options.acceptedCentroid - ws.peaks[r.firstPeak].centroid) < 0.5f;
+    if (refitOfCurved && !IterateRegion(ws, r, options)) return false;
+    if (!Solve(ws, r)) return false;
     if (p.ContFindBest == 0 || r.linearAdequate) return true;
     const bool single = r.peakCount == 1;
     if (single && r.goodnessOfFit < 1.0f) return true;
@@ -66,7 +65,7 @@ bool ChooseContinuum(Workspace& ws, const RegionFitOptions& options) {
         // Too little continuum to tell a curve from noise.
         if (single || r.continuumTerms == 2) return true;
         r.continuumTerms = 2;
-        return Solve(ws);
+        return Solve(ws, r);
     }
     const int firstTerms = r.continuumTerms;
     const double firstGoodness = r.goodnessOfFit;
@@ -78,7 +77,7 @@ bool ChooseContinuum(Workspace& ws, const RegionFitOptions& options) {
     const int otherTerms = single ? 3 : 2;
     if (otherTerms == firstTerms) return true;
     r.continuumTerms = otherTerms;
-    if (!Solve(ws)) return false;
+    if (!Solve(ws, r)) return false;
     const double otherGoodness = r.goodnessOfFit;
     const double otherSum = AmplitudeSum(r);
     const double linearGoodness = otherTerms == 2 ? otherGoodness : firstGoodness;
@@ -102,18 +101,17 @@ bool ChooseContinuum(Workspace& ws, const RegionFitOptions& options) {
     const int wanted = quadratic ? 3 : 2;
     if (r.continuumTerms == wanted) return true;
     r.continuumTerms = wanted;
-    return Solve(ws);
+    return Solve(ws, r);
 }
 
 // Moves region ends with large residuals inwards, one channel at a time.
-bool TrimEnds(Workspace& ws) {
-    FitRegion& r = ws.region;
-    if (!Solve(ws)) return false;
+bool TrimEnds(Workspace& ws, FitRegion& r) {
+    if (!Solve(ws, r)) return false;
     const PeakList& list = ws.peaks;
     const int first = r.firstPeak;
     const int last = r.firstPeak + r.peakCount - 1;
-    const Extent fe = PeakExtent(ws, first);
-    const Extent le = PeakExtent(ws, last);
+    const Extent fe = PeakExtent(ws, r, first);
+    const Extent le = PeakExtent(ws, r, last);
     const double sigmaF = r.width[0];
     const double sigmaL = r.width[r.peakCount - 1];
     double startLimit = list[first].centroid - fe.left;
@@ -128,7 +126,7 @@ bool TrimEnds(Workspace& ws) {
     const double endLevel = 2.5 + 0.005 * list[last].significance;
     int movedStart = 0;
     int movedEnd = 0;
-    while (!ws.stop.Requested() && StandardisedResiduals(ws) == 1) {
+    while (!ws.stop.Requested() && StandardisedResiduals(ws, r) == 1) {
         const double rs = r.residuals[0];
         const double re = r.residuals[static_cast<std::size_t>(r.channelCount() - 1)];
         const bool canStart = rs > startLevel && movedStart < maxStart && r.startChannel < lowest;
@@ -141,21 +139,20 @@ bool TrimEnds(Workspace& ws) {
             --r.endChannel;
             ++movedEnd;
         }
-        if (!Solve(ws)) return false;
+        if (!Solve(ws, r)) return false;
     }
     return true;
 }
 
 // Rejects a curved continuum that dips below the data under the peaks:
 // returns true when the region was refitted with a straight one.
-bool QuadraticRejected(Workspace& ws, const RegionFitOptions& options, bool* ok) {
-    FitRegion& r = ws.region;
+bool QuadraticRejected(Workspace& ws, FitRegion& r, const RegionFitOptions& options, bool* ok) {
     *ok = true;
     if (r.continuumTerms != 3 || r.stepContinuum || r.solver.solution[2] < 0.0) return false;
     const int first = r.firstPeak;
     const int last = r.firstPeak + r.peakCount - 1;
-    const Extent fe = PeakExtent(ws, first);
-    const Extent le = PeakExtent(ws, last);
+    const Extent fe = PeakExtent(ws, r, first);
+    const Extent le = PeakExtent(ws, r, last);
     const int lo = std::max(r.startChannel, static_cast<int>(ws.peaks[first].centroid - fe.left));
     const int hi = std::min(r.endChannel, static_cast<int>(ws.peaks[last].centroid + le.right) + 1);
     if (hi < lo) return false;
@@ -173,14 +170,13 @@ bool QuadraticRejected(Workspace& ws, const RegionFitOptions& options, bool* ok)
     for (int c = lo; c <= hi; ++c) countsLow = std::min(countsLow, ws.spectrum.counts[c]);
     if (!(curveLow + 0.5 * std::sqrt(largest) < countsLow)) return false;
     r.continuumTerms = 2;
-    *ok = Solve(ws) && IterateRegion(ws, options) && TrimEnds(ws);
+    *ok = Solve(ws, r) && IterateRegion(ws, r, options) && TrimEnds(ws, r);
     return true;
 }
 
 // Splits a multiplet at its first wide gap and sets up the first part as a
 // forced region. Returns true when it split.
-bool SplitRegion(Workspace& ws) {
-    FitRegion& r = ws.region;
+bool SplitRegion(Workspace& ws, FitRegion& r) {
     if (r.peakCount < 2 || r.userRegion || r.forced) return false;
     const double sigma = r.width[0];
     const double gap = std::max(5.0 * sigma, 5.0);
@@ -191,7 +187,7 @@ bool SplitRegion(Workspace& ws) {
         const FitRegion saved = r;
         r.endChannel = static_cast<int>((a + b) * 0.5 + 0.5);
         r.forced = true;
-        if (SetUpRegion(ws).ok == 1) return true;
+        if (SetUpRegion(ws, r).ok == 1) return true;
         r = saved;
         return false;
     }
@@ -199,15 +195,13 @@ bool SplitRegion(Workspace& ws) {
 }
 
 // After a switch to a straight continuum a split needs a poor fit.
-bool SplitAfterSwitch(Workspace& ws) {
-    const FitRegion& r = ws.region;
+bool SplitAfterSwitch(Workspace& ws, FitRegion& r) {
     if (r.goodnessOfFit < 3.0f + 0.02f * r.largestSignificance) return false;
-    return SplitRegion(ws);
+    return SplitRegion(ws, r);
 }
 
 // The region peak nearest 511 keV, within 1.5 tolerances; -1 when none.
-int AnnihilationPeak(const Workspace& ws) {
-    const FitRegion& r = ws.region;
+int AnnihilationPeak(const Workspace& ws, const FitRegion& r) {
     const float tol = 1.5f * EnergyTolerance(ws, 511.0f);
     int best = -1;
     float distance = tol;
@@ -223,9 +217,8 @@ int AnnihilationPeak(const Workspace& ws) {
 
 // Annihilation radiation is Doppler broadened: its peak may fit better
 // twice as wide.
-bool TryDoubleWidth(Workspace& ws) {
-    FitRegion& r = ws.region;
-    const int j = AnnihilationPeak(ws);
+bool TryDoubleWidth(Workspace& ws, FitRegion& r) {
+    const int j = AnnihilationPeak(ws, r);
     if (j < 0) return true;
     const int terms = r.continuumTerms;
     const bool step = r.stepContinuum;
@@ -233,18 +226,18 @@ bool TryDoubleWidth(Workspace& ws) {
         r.continuumTerms = 2;
         r.stepContinuum = false;
     }
-    if (!Solve(ws)) return false;
+    if (!Solve(ws, r)) return false;
     const float normal = r.goodnessOfFit;
     const float width = r.width[j];
     const float low = r.lowTail[j];
     const float high = r.highTail[j];
     r.width[j] = 2.0f * width;
     r.lowTail[j] = r.highTail[j] = 10.0f * r.width[j];
-    const bool solved = Solve(ws);
+    const bool solved = Solve(ws, r);
     if (solved && r.goodnessOfFit <= normal) {
         r.doubleWidth511 = true;
         r.stepLike = false;
-        SetRegionLimits(ws);
+        SetRegionLimits(ws, r);
     } else {
         r.width[j] = width;
         r.lowTail[j] = low;
@@ -258,8 +251,7 @@ bool TryDoubleWidth(Workspace& ws) {
 // A single peak on a background that steps across it: the step continuum
 // stays only when it fits clearly better. Returns false when the solve of
 // the restored continuum fails.
-bool TryStepContinuum(Workspace& ws) {
-    FitRegion& r = ws.region;
+bool TryStepContinuum(Workspace& ws, FitRegion& r) {
     const int terms = r.continuumTerms;
     const double before = r.goodnessOfFit;
     const auto positions = r.position;
@@ -270,14 +262,14 @@ bool TryStepContinuum(Workspace& ws) {
     // The first solve follows the counts, the second the fitted peak. The
     // position found under the other continuum is off by the step's pull,
     // so it is refined before the comparison.
-    const bool solved = Solve(ws) && Solve(ws) && FitPositions(ws);
+    const bool solved = Solve(ws, r) && Solve(ws, r) && FitPositions(ws, r);
     if (solved && r.goodnessOfFit <= 0.9 * before) return true;
     r.stepContinuum = false;
     r.continuumTerms = terms;
     r.position = positions;
     ws.peaks[r.firstPeak].centroid = centroid;
     ws.peaks[r.firstPeak].nearestChannel = nearest;
-    return Solve(ws);
+    return Solve(ws, r);
 }
 
 bool Limits(const FitRegion& r, int* start, int* end) {
@@ -297,40 +289,40 @@ bool EndCutsPeak(const FitRegion& r) {
 
 enum class Stage { Failed, Restart, Done };
 
-Stage FitOnce(Workspace& ws, const RegionFitOptions& options) {
-    FitRegion& r = ws.region;
+Stage FitOnce(Workspace& ws, FitRegion& r, const RegionFitOptions& options) {
     for (int j = 0; j < r.peakCount; ++j) r.position[j] = ws.peaks[r.firstPeak + j].centroid;
     r.doubleWidth511 = false;
-    if (ws.params.Double511 != 0 && !TryDoubleWidth(ws)) return Stage::Failed;
-    if (!ChooseContinuum(ws, options) || !IterateRegion(ws, options)) return Stage::Failed;
+    if (ws.params.Double511 != 0 && !TryDoubleWidth(ws, r)) return Stage::Failed;
+    if (!ChooseContinuum(ws, r, options) || !IterateRegion(ws, r, options)) return Stage::Failed;
     const bool findBest = ws.params.ContFindBest != 0 && !r.continuumFixed;
     bool ok = true;
     if (!r.userRegion && !r.forced) {
-        if (!TrimEnds(ws)) return Stage::Failed;
+        if (!TrimEnds(ws, r)) return Stage::Failed;
         int start = r.startChannel;
         int end = r.endChannel;
-        SetRegionLimits(ws, options.shapeCalibration);
-        if (!Solve(ws)) return Stage::Failed;
+        SetRegionLimits(ws, r, options.shapeCalibration);
+        if (!Solve(ws, r)) return Stage::Failed;
         if (Limits(r, &start, &end)) {
-            if (!IterateRegion(ws, options) || !TrimEnds(ws)) return Stage::Failed;
-            if (findBest && QuadraticRejected(ws, options, &ok)) {
+            if (!IterateRegion(ws, r, options) || !TrimEnds(ws, r)) return Stage::Failed;
+            if (findBest && QuadraticRejected(ws, r, options, &ok)) {
                 if (!ok) return Stage::Failed;
-                if (SplitAfterSwitch(ws)) return Stage::Restart;
+                if (SplitAfterSwitch(ws, r)) return Stage::Restart;
             }
         }
     }
-    if (options.shapeCalibration && (!IterateRegion(ws, options) || !TrimEnds(ws)))
+    if (options.shapeCalibration && (!IterateRegion(ws, r, options) || !TrimEnds(ws, r)))
         return Stage::Failed;
     if (findBest || (!r.continuumFixed && r.stepLike)) {
         const int terms = r.continuumTerms;
-        if (findBest && !ChooseContinuum(ws, options)) return Stage::Failed;
-        if (r.stepLike && ws.params.TryStepCont != 0 && r.peakCount == 1 && !TryStepContinuum(ws))
+        if (findBest && !ChooseContinuum(ws, r, options)) return Stage::Failed;
+        if (r.stepLike && ws.params.TryStepCont != 0 && r.peakCount == 1 &&
+            !TryStepContinuum(ws, r))
             return Stage::Failed;
         const bool changed = r.continuumTerms != terms || r.stepContinuum;
-        if (changed && (!IterateRegion(ws, options) || !TrimEnds(ws))) return Stage::Failed;
-        if (findBest && QuadraticRejected(ws, options, &ok)) {
+        if (changed && (!IterateRegion(ws, r, options) || !TrimEnds(ws, r))) return Stage::Failed;
+        if (findBest && QuadraticRejected(ws, r, options, &ok)) {
             if (!ok) return Stage::Failed;
-            if (SplitAfterSwitch(ws)) return Stage::Restart;
+            if (SplitAfterSwitch(ws, r)) return Stage::Restart;
         }
     }
     return Stage::Done;
@@ -338,23 +330,22 @@ Stage FitOnce(Workspace& ws, const RegionFitOptions& options) {
 
 }  // namespace
 
-RegionFitResult FitCurrentRegion(Workspace& ws, const RegionFitOptions& options) {
+RegionFitResult FitCurrentRegion(Workspace& ws, FitRegion& r, const RegionFitOptions& options) {
     RegionFitResult result;
-    FitRegion& r = ws.region;
     Stage stage = Stage::Restart;
     for (int round = 0; round < kMaxRestarts && stage == Stage::Restart; ++round) {
         if (r.peakCount < 1) return result;
-        stage = FitOnce(ws, options);
+        stage = FitOnce(ws, r, options);
     }
     if (stage != Stage::Done) {
         r.haveSolution = false;
         return result;
     }
-    if (EndCutsPeak(r) && SplitRegion(ws)) {
+    if (EndCutsPeak(r) && SplitRegion(ws, r)) {
         result.split = true;
         return result;
     }
-    if (StandardisedResiduals(ws) != 1) return result;
+    if (StandardisedResiduals(ws, r) != 1) return result;
     // The covariance comes from robust weights; the amplitudes stay those
     // of the ordinary fit.
     const auto firstPass = r.solver.solution;

@@ -14,17 +14,15 @@ namespace {
 constexpr int kPositionRounds = 4;
 constexpr int kTailSteps = 5;
 
-bool Solve(Workspace& ws) {
-    return SolveRegion(ws, ws.region, SolvePass::First) == 1 &&
-           std::isfinite(ws.region.goodnessOfFit);
+bool Solve(Workspace& ws, FitRegion& r) {
+    return SolveRegion(ws, r, SolvePass::First) == 1 && std::isfinite(r.goodnessOfFit);
 }
 
 bool Stopped(const Workspace& ws) {
     return ws.stop.Requested();
 }
 
-bool PositionFittingEnabled(const Workspace& ws) {
-    const FitRegion& r = ws.region;
+bool PositionFittingEnabled(const Workspace& ws, const FitRegion& r) {
     const bool on = r.peakCount == 1 ? ws.params.IterPosSingle != 0 : ws.params.IterPosMulti != 0;
     if (!on) return false;
     for (int j = 0; j < r.peakCount; ++j)
@@ -42,20 +40,18 @@ void ModelOf(const FitRegion& r, ChannelValues& model) {
 
 // Sets every peak's width to base + delta and solves; the goodness, or a
 // huge value when the solve fails so that the step is never taken.
-double GoodnessWithWidth(Workspace& ws, const std::array<float, kMaxGrowingPeaks>& base,
-                         double delta) {
-    FitRegion& r = ws.region;
+double GoodnessWithWidth(Workspace& ws, FitRegion& r,
+                         const std::array<float, kMaxGrowingPeaks>& base, double delta) {
     for (int j = 0; j < r.peakCount; ++j)
         r.width[j] = static_cast<float>(std::max(base[j] + delta, 0.1));
-    return Solve(ws) ? r.goodnessOfFit : 1e30;
+    return Solve(ws, r) ? r.goodnessOfFit : 1e30;
 }
 
 }  // namespace
 
-bool FitPositions(Workspace& ws) {
-    FitRegion& r = ws.region;
-    if (!PositionFittingEnabled(ws)) return true;
-    if (!Solve(ws)) return false;
+bool FitPositions(Workspace& ws, FitRegion& r) {
+    if (!PositionFittingEnabled(ws, r)) return true;
+    if (!Solve(ws, r)) return false;
     const int n = r.peakCount;
     const int t = r.continuumTerms;
     const double sigma0 = r.width[0];
@@ -74,7 +70,7 @@ bool FitPositions(Workspace& ws) {
         for (int j = 0; j < n; ++j) {
             if (ws.peaks[r.firstPeak + j].fixedPosition != 0) continue;
             r.position[j] = static_cast<float>(start[j] + delta);
-            if (!Solve(ws)) return false;
+            if (!Solve(ws, r)) return false;
             ChannelValues& dj = derivative[m];
             ModelOf(r, dj);
             for (int k = 0; k < r.channelCount(); ++k) dj[k] = (dj[k] - base[k]) / delta;
@@ -93,7 +89,7 @@ bool FitPositions(Workspace& ws) {
             }
         }
         // Flat data give no direction to move in: the positions stay.
-        if (!InvertMatrix(work, m)) return Solve(ws);
+        if (!InvertMatrix(work, m)) return Solve(ws, r);
         double largest = 0.0;
         for (int a = 0; a < m; ++a) {
             const double shift = std::clamp(work.solution[a], -0.5 * sigma0, 0.5 * sigma0);
@@ -101,7 +97,7 @@ bool FitPositions(Workspace& ws) {
             r.position[j] = static_cast<float>(start[j] + shift);
             largest = std::max(largest, std::fabs(shift));
         }
-        if (!Solve(ws)) return false;
+        if (!Solve(ws, r)) return false;
         // A peak driven negative or against a region end is not a fit of it.
         bool moved = false;
         for (int a = 0; a < m; ++a) {
@@ -113,11 +109,11 @@ bool FitPositions(Workspace& ws) {
                 moved = true;
             }
         }
-        if (moved && !Solve(ws)) return false;
+        if (moved && !Solve(ws, r)) return false;
         const double after = r.goodnessOfFit;
         if (!(after < before)) {
             r.position = start;
-            return Solve(ws);
+            return Solve(ws, r);
         }
         for (int j = 0; j < n; ++j) {
             PeakRecord& p = ws.peaks[r.firstPeak + j];
@@ -134,15 +130,14 @@ namespace {
 
 // One round of the common width change; returns the improvement made, or a
 // negative value when the fit got worse and was undone.
-bool WidthRound(Workspace& ws, const RegionFitOptions& options, float* improvement) {
-    FitRegion& r = ws.region;
+bool WidthRound(Workspace& ws, FitRegion& r, const RegionFitOptions& options, float* improvement) {
     const double sigma0 = r.width[0];
     const bool calibration = options.calibrationMode || options.shapeCalibration;
     const double h = (calibration ? 0.1 : 0.01) * sigma0;
     const auto base = r.width;
-    const double minus = GoodnessWithWidth(ws, base, -h);
-    const double plus = GoodnessWithWidth(ws, base, h);
-    const double centre = GoodnessWithWidth(ws, base, 0.0);
+    const double minus = GoodnessWithWidth(ws, r, base, -h);
+    const double plus = GoodnessWithWidth(ws, r, base, h);
+    const double centre = GoodnessWithWidth(ws, r, base, 0.0);
     if (centre >= 1e30) return false;
     const double curvature = std::fabs(minus + plus - 2.0 * centre);
     double delta = curvature < 1e-10 ? (minus < plus ? -0.1 : 0.1) * sigma0
@@ -164,7 +159,7 @@ bool WidthRound(Workspace& ws, const RegionFitOptions& options, float* improveme
         r.widthLimitReached = bounded != wanted;
         delta = bounded - sigma0;
     }
-    const double now = GoodnessWithWidth(ws, base, delta);
+    const double now = GoodnessWithWidth(ws, r, base, delta);
     double gain = centre - now;
     if (centre < 5.0 && centre > 0.0) gain /= centre;
     if (gain < 0.0) {
@@ -176,7 +171,7 @@ bool WidthRound(Workspace& ws, const RegionFitOptions& options, float* improveme
             else if (plus < centre)
                 fallback = h;
         }
-        if (GoodnessWithWidth(ws, base, fallback) >= 1e30) return false;
+        if (GoodnessWithWidth(ws, r, base, fallback) >= 1e30) return false;
         *improvement = static_cast<float>(gain);
         return true;
     }
@@ -184,8 +179,7 @@ bool WidthRound(Workspace& ws, const RegionFitOptions& options, float* improveme
     return true;
 }
 
-bool TailsWanted(const Workspace& ws, const RegionFitOptions& options) {
-    const FitRegion& r = ws.region;
+bool TailsWanted(const Workspace& ws, const FitRegion& r, const RegionFitOptions& options) {
     if (options.shapeCalibration) return true;
     return ws.params.IterTailing != 0 && !r.doubleWidth511 &&
            (r.largestSignificance > 25.0f || options.widthEstimated);
@@ -193,13 +187,12 @@ bool TailsWanted(const Workspace& ws, const RegionFitOptions& options) {
 
 // Low tails of all peaks moved together towards a steeper tail while the
 // fit improves.
-bool FitTails(Workspace& ws, const RegionFitOptions& options) {
-    FitRegion& r = ws.region;
+bool FitTails(Workspace& ws, FitRegion& r, const RegionFitOptions& options) {
     const double sigma0 = r.width[0];
     double lowest = std::min(2.0 * sigma0, 0.8 * r.expectedLowTail);
     if (options.shapeCalibration || lowest < sigma0) lowest = sigma0;
     if (!(r.lowTail[0] > lowest)) return true;
-    if (!Solve(ws)) return false;
+    if (!Solve(ws, r)) return false;
     auto best = r.lowTail;
     double bestGoodness = r.goodnessOfFit;
     double step = 0.05 * r.lowTail[0];
@@ -210,7 +203,7 @@ bool FitTails(Workspace& ws, const RegionFitOptions& options) {
         const double applied = std::min(step, r.lowTail[0] - lowest);
         for (int j = 0; j < r.peakCount; ++j)
             r.lowTail[j] = static_cast<float>(std::max<double>(r.lowTail[j] - applied, lowest));
-        if (!Solve(ws)) return false;
+        if (!Solve(ws, r)) return false;
         const double now = r.goodnessOfFit;
         if (now < bestGoodness) {
             best = r.lowTail;
@@ -226,39 +219,39 @@ bool FitTails(Workspace& ws, const RegionFitOptions& options) {
     }
     if (!lastIsBest || r.lowTail != best) {
         r.lowTail = best;
-        return Solve(ws);
+        return Solve(ws, r);
     }
     return true;
 }
 
 }  // namespace
 
-bool FitWidthsAndTails(Workspace& ws, const RegionFitOptions& options, float* lastImprovement) {
-    FitRegion& r = ws.region;
+bool FitWidthsAndTails(Workspace& ws, FitRegion& r, const RegionFitOptions& options,
+                       float* lastImprovement) {
     *lastImprovement = 0.0f;
     if (ws.params.IterWidth == 0 || r.largestSignificance < 10.0f || options.libraryInsertedOnly)
         return true;
     const int rounds = options.shapeCalibration || options.widthEstimated ? 60 : 6;
     for (int round = 0; round < rounds && !Stopped(ws); ++round) {
         float gain = 0.0f;
-        if (!WidthRound(ws, options, &gain)) return false;
+        if (!WidthRound(ws, r, options, &gain)) return false;
         *lastImprovement = gain;
-        if (TailsWanted(ws, options) && !FitTails(ws, options)) return false;
+        if (TailsWanted(ws, r, options) && !FitTails(ws, r, options)) return false;
         if (!(gain > 0.025f)) break;
     }
-    return Solve(ws);
+    return Solve(ws, r);
 }
 
-bool IterateRegion(Workspace& ws, const RegionFitOptions& options) {
-    if (!FitPositions(ws)) return false;
+bool IterateRegion(Workspace& ws, FitRegion& r, const RegionFitOptions& options) {
+    if (!FitPositions(ws, r)) return false;
     float improvement = 0.0f;
-    if (!FitWidthsAndTails(ws, options, &improvement)) return false;
-    if (!FitPositions(ws)) return false;
+    if (!FitWidthsAndTails(ws, r, options, &improvement)) return false;
+    if (!FitPositions(ws, r)) return false;
     if (improvement > 0.025f || options.calibrationMode || options.shapeCalibration ||
         options.widthEstimated) {
-        if (!FitWidthsAndTails(ws, options, &improvement)) return false;
+        if (!FitWidthsAndTails(ws, r, options, &improvement)) return false;
     }
-    return Solve(ws);
+    return Solve(ws, r);
 }
 
 }  // namespace corvalites

@@ -7,8 +7,9 @@
 
 #include "calibration/current_calibration.h"
 #include "numeric/invert_matrix.h"
-#include "workspace/peak_list.h"
+#include "peaks/fit_region.h"
 #include "peaks/region_setup.h"
+#include "workspace/peak_list.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -57,11 +58,11 @@ double Measure(const std::vector<double>& y, int top, ChannelWindow w, int origi
 // One unweighted polynomial (2 or 3 terms) through both windows together,
 // x counted from 1 at the left window's first channel; the measures of the
 // windows against it. Nothing when the points cannot fix the curve.
-std::optional<Measures> FitWindows(Workspace& ws, ChannelWindow left, ChannelWindow right,
-                                   int terms) {
+std::optional<Measures> FitWindows(const Workspace& ws, FitRegion& r, ChannelWindow left,
+                                   ChannelWindow right, int terms) {
     const std::vector<double>& y = ws.spectrum.counts;
     const int top = LastChannel(ws);
-    SolverWork* fit = &ws.region.scratch;
+    SolverWork* fit = &r.scratch;
     fit->Reset(terms);
     const int origin = left.first;
     for (const ChannelWindow& w : {left, right}) {
@@ -86,11 +87,11 @@ double Mean(const std::vector<double>& y, ChannelWindow w) {
 }
 
 // Whether a peak of significance above 10 reaches into a window.
-bool SignificantPeakIn(const Workspace& ws, ChannelWindow w) {
+bool SignificantPeakIn(const Workspace& ws, const FitRegion& r, ChannelWindow w) {
     for (int k = 1; k <= ws.peaks.count; ++k) {
         const PeakRecord& p = ws.peaks[k];
         if (!(p.significance > 10.0f)) continue;
-        const Extent e = PeakExtent(ws, k);
+        const Extent e = PeakExtent(ws, r, k);
         if (p.centroid - e.left <= w.last && p.centroid + e.right >= w.first) return true;
     }
     return false;
@@ -106,8 +107,8 @@ int LowestChannel(const std::vector<double>& y, int lo, int hi) {
 
 }  // namespace
 
-int TestBackgroundWindows(Workspace& ws, ChannelWindow left, ChannelWindow right) {
-    FitRegion& r = ws.region;
+int TestBackgroundWindows(const Workspace& ws, FitRegion& r, ChannelWindow left,
+                          ChannelWindow right) {
     const std::vector<double>& y = ws.spectrum.counts;
     const int top = LastChannel(ws);
     left = Clamped(left, top);
@@ -116,7 +117,7 @@ int TestBackgroundWindows(Workspace& ws, ChannelWindow left, ChannelWindow right
     const bool usable =
         left.length() > 0 && right.length() > 0 && (left.length() > 5 || right.length() > 5);
     if (usable) {
-        const auto quadratic = FitWindows(ws, left, right, 3);
+        const auto quadratic = FitWindows(ws, r, left, right, 3);
         if (quadratic && quadratic->left > 1.0 && quadratic->right > 1.0 &&
             !(quadratic->left + quadratic->right <= 5.0 &&
               std::min(quadratic->left, quadratic->right) <= 1.8)) {
@@ -129,7 +130,7 @@ int TestBackgroundWindows(Workspace& ws, ChannelWindow left, ChannelWindow right
     if (ChannelToEnergy(ws, ws.peaks[r.lastPeak].centroid) < 100.0f) return 0;
     const int longEnough = Trunc(2.0 * sigma) + 6;
     if (!(left.length() > longEnough && right.length() > longEnough)) return 1;
-    const auto line = FitWindows(ws, left, right, 2);
+    const auto line = FitWindows(ws, r, left, right, 2);
     if (!line) return 1;
     if (line->left < 1.0 && line->right < 1.0) {
         r.linearAdequate = true;
@@ -141,8 +142,8 @@ int TestBackgroundWindows(Workspace& ws, ChannelWindow left, ChannelWindow right
         const int n = Trunc(3.5 * sigma) + 4;
         const ChannelWindow nearLeft{std::max(left.first, left.last - n + 1), left.last};
         const ChannelWindow nearRight{right.first, std::min(right.last, right.first + n - 1)};
-        if (!SignificantPeakIn(ws, nearLeft) && !SignificantPeakIn(ws, nearRight)) {
-            if (const auto again = FitWindows(ws, nearLeft, nearRight, 2)) {
+        if (!SignificantPeakIn(ws, r, nearLeft) && !SignificantPeakIn(ws, r, nearRight)) {
+            if (const auto again = FitWindows(ws, r, nearLeft, nearRight, 2)) {
                 if (std::min(line->left, again->left) < 0.8 &&
                     std::min(line->right, again->right) < 0.8)
                     r.linearAdequate = true;
@@ -152,9 +153,8 @@ int TestBackgroundWindows(Workspace& ws, ChannelWindow left, ChannelWindow right
     return 1;
 }
 
-int SetRegionLimits(Workspace& ws, bool shapeCalibration) {
+int SetRegionLimits(const Workspace& ws, FitRegion& r, bool shapeCalibration) {
     const PeakList& list = ws.peaks;
-    FitRegion& r = ws.region;
     const std::vector<double>& y = ws.spectrum.counts;
     const int top = LastChannel(ws);
     const int first = r.firstPeak;
@@ -163,19 +163,19 @@ int SetRegionLimits(Workspace& ws, bool shapeCalibration) {
     const double cL = list[last].centroid;
     const double sF = r.width[0];
     const double sL = r.width[std::max(r.peakCount - 1, 0)];
-    const Extent eF = PeakExtent(ws, first);
-    const Extent eL = PeakExtent(ws, last);
+    const Extent eF = PeakExtent(ws, r, first);
+    const Extent eL = PeakExtent(ws, r, last);
     r.leftLevel = r.rightLevel = 0.0f;
     r.stepMeasure = 0.0f;
     r.linearAdequate = false;
 
     // Previous side: the region may not reach into the peak before it.
-    double previous = r.searchLowLimit;
+    double previous = ws.fitting.searchLowLimit;
     double previousRight = 0.0;
     double previousSigma = 0.0;
     if (first > 1) {
         previous = list[first - 1].centroid;
-        previousRight = PeakExtent(ws, first - 1).right;
+        previousRight = PeakExtent(ws, r, first - 1).right;
         previousSigma = PeakWidthAt(ws, list[first - 1].centroid);
     }
     const int lowBound = std::clamp(Trunc(previous + previousRight + previousSigma + 0.5), 0, top);
@@ -210,7 +210,7 @@ int SetRegionLimits(Workspace& ws, bool shapeCalibration) {
     double nextSigma = 0.0;
     if (last < list.count) {
         nextCentroid = list[last + 1].centroid;
-        nextEdge = nextCentroid - PeakExtent(ws, last + 1).left;
+        nextEdge = nextCentroid - PeakExtent(ws, r, last + 1).left;
         nextSigma = PeakWidthAt(ws, list[last + 1].centroid);
     }
     const int highBound = std::clamp(Trunc(nextEdge - nextSigma + 0.5), 0, top);
@@ -233,7 +233,7 @@ int SetRegionLimits(Workspace& ws, bool shapeCalibration) {
         }
     }
 
-    const int test = TestBackgroundWindows(ws, left, right);
+    const int test = TestBackgroundWindows(ws, r, left, right);
     if (r.stepMeasure != kIrregularStep) {
         const double higher = std::max(r.leftLevel, r.rightLevel);
         const double lower = std::min(r.leftLevel, r.rightLevel);

@@ -5,7 +5,7 @@
 // amplitudes for fixed positions, widths and tails. The iterative fit of a
 // region is built on this step.
 
-#include "workspace/fit_region.h"
+#include "peaks/fit_region.h"
 
 namespace corvalites {
 

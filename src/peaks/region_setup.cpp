@@ -6,10 +6,11 @@
 
 #include "calibration/current_calibration.h"
 #include "calibration/energy_tolerance.h"
-#include "workspace/peak_list.h"
-#include "peaks/pulser_correction.h"
-#include "workspace/workspace.h"
+#include "peaks/fit_region.h"
 #include "peaks/peak_list_edit.h"
+#include "peaks/pulser_correction.h"
+#include "workspace/peak_list.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {
@@ -35,21 +36,20 @@ bool InRegion(const FitRegion& r, int peak) {
 // The auxiliary peaks entry whose energy lies within the identification
 // tolerance of the peak, or -1.
 int AuxiliaryEntryOf(const Workspace& ws, int peak) {
-    const FitRegion& r = ws.region;
-    if (r.auxiliaryCount <= 0) return -1;
+    const AuxiliaryPeaks& aux = ws.auxiliaryPeaks;
+    if (aux.count <= 0) return -1;
     const float energy = ChannelToEnergy(ws, ws.peaks[peak].centroid);
     const float tol = EnergyTolerance(ws, energy);
-    const int n = std::min(r.auxiliaryCount, kMaxAuxiliaryPeaks);
+    const int n = std::min(aux.count, kMaxAuxiliaryPeaks);
     for (int i = 0; i < n; ++i)
-        if (std::fabs(r.auxiliary[i].energy - energy) <= tol) return i;
+        if (std::fabs(aux.entries[i].energy - energy) <= tol) return i;
     return -1;
 }
 
 // The separation below which the next peak joins the region, for the peak
 // last added.
-double Separation(const Workspace& ws, int peak, bool shapeCalibration) {
+double Separation(const Workspace& ws, const FitRegion& r, int peak, bool shapeCalibration) {
     const PeakList& list = ws.peaks;
-    const FitRegion& r = ws.region;
     const double factor = ws.params.PeakSepFactor;
     const float centroid = list[peak].centroid;
     const double sigma = PeakWidthAt(ws, centroid);
@@ -72,9 +72,8 @@ double Separation(const Workspace& ws, int peak, bool shapeCalibration) {
 }
 
 // Cuts the region before its largest gap until it is small enough.
-void Shrink(Workspace& ws) {
+void Shrink(const Workspace& ws, FitRegion& r) {
     const PeakList& list = ws.peaks;
-    FitRegion& r = ws.region;
     const double factor = ws.params.PeakSepFactor;
     while (r.peakCount >= 2) {
         const int first = r.firstPeak;
@@ -111,38 +110,37 @@ void Shrink(Workspace& ws) {
 }
 
 // Groups the neighbours of the first peak into the region, then shrinks it.
-void GroupPeaks(Workspace& ws, bool shapeCalibration) {
+void GroupPeaks(const Workspace& ws, FitRegion& r, bool shapeCalibration) {
     const PeakList& list = ws.peaks;
-    FitRegion& r = ws.region;
     r.lastPeak = r.firstPeak;
     r.peakCount = 1;
     while (r.peakCount < kMaxGrowingPeaks && r.lastPeak < list.count) {
         const double gap = list[r.lastPeak + 1].centroid - list[r.lastPeak].centroid;
-        if (!(gap < Separation(ws, r.lastPeak, shapeCalibration))) break;
+        if (!(gap < Separation(ws, r, r.lastPeak, shapeCalibration))) break;
         ++r.lastPeak;
         ++r.peakCount;
     }
     // An auxiliary entry may ask for the step continuum at one of its peaks.
     for (int k = r.firstPeak; k <= r.lastPeak; ++k) {
         const int entry = AuxiliaryEntryOf(ws, k);
-        if (entry >= 0 && r.auxiliary[entry].third < 0.0f) {
+        if (entry >= 0 && ws.auxiliaryPeaks.entries[entry].third < 0.0f) {
             r.stepContinuum = true;
             r.stepLike = true;
             r.continuumFixed = true;
             r.continuumTerms = 2;
         }
     }
-    Shrink(ws);
+    Shrink(ws, r);
 }
 
 // Starting widths and tails of the region's peaks, the expected values and
 // the largest significance. A region set up again as it was fitted last
 // keeps its fitted widths and tails.
-void AssignWidths(Workspace& ws) {
+void AssignWidths(const Workspace& ws, FitRegion& r) {
     const PeakList& list = ws.peaks;
-    FitRegion& r = ws.region;
-    const bool same =
-        r.previousCount > 0 && r.previousFirst == r.firstPeak && r.previousCount == r.peakCount;
+    const FittingState& fitting = ws.fitting;
+    const bool same = fitting.previousCount > 0 && fitting.previousFirst == r.firstPeak &&
+                      fitting.previousCount == r.peakCount;
     r.largestSignificance = 0.0f;
     for (int j = 0; j < r.peakCount; ++j) {
         const int k = r.firstPeak + j;
@@ -161,7 +159,7 @@ void AssignWidths(Workspace& ws) {
             r.lowTail[j] = 10.0f * sigma;
         }
         const int entry = AuxiliaryEntryOf(ws, k);
-        if (entry >= 0) sigma *= r.auxiliary[entry].widthFactor;
+        if (entry >= 0) sigma *= ws.auxiliaryPeaks.entries[entry].widthFactor;
         r.width[j] = std::max(sigma, static_cast<float>(kSmallestWidth));
     }
     const float firstCentroid = list[r.firstPeak].centroid;
@@ -173,9 +171,8 @@ void AssignWidths(Workspace& ws) {
 
 // A region given by its limits (stored with its first peak, or forced): its
 // peaks are those strictly inside. Returns the failure message or "".
-std::string TakePeaksInside(Workspace& ws) {
+std::string TakePeaksInside(const Workspace& ws, FitRegion& r) {
     const PeakList& list = ws.peaks;
-    FitRegion& r = ws.region;
     const int channels = SpectrumChannels(ws);
     r.startChannel = std::clamp(r.startChannel, 0, std::max(channels - 1, 0));
     r.endChannel = std::clamp(r.endChannel, 0, std::max(channels - 1, 0));
@@ -194,20 +191,18 @@ std::string TakePeaksInside(Workspace& ws) {
 }
 
 // Whether the first peak of the first region sits on the LLD step.
-bool OnLldStep(const Workspace& ws, const RegionSetupOptions& options) {
-    const PeakRecord& peak = ws.peaks[ws.region.firstPeak];
+bool OnLldStep(const Workspace& ws, const FitRegion& r, const RegionSetupOptions& options) {
+    const PeakRecord& peak = ws.peaks[r.firstPeak];
     if (options.newPeakPending || peak.centroid >= kLldChannel) return false;
     if (peak.significance == kInsertedSignificance) return false;
-    const FitRegion& r = ws.region;
-    const float leftEdge = peak.centroid - PeakExtent(ws, r.firstPeak).left;
-    return r.leftLevel < 0.25f * r.rightLevel || leftEdge < r.searchLowLimit;
+    const float leftEdge = peak.centroid - PeakExtent(ws, r, r.firstPeak).left;
+    return r.leftLevel < 0.25f * r.rightLevel || leftEdge < ws.fitting.searchLowLimit;
 }
 
 }  // namespace
 
-Extent PeakExtent(const Workspace& ws, int peak) {
+Extent PeakExtent(const Workspace& ws, const FitRegion& r, int peak) {
     const PeakList& list = ws.peaks;
-    const FitRegion& r = ws.region;
     const PeakRecord& p = list[peak];
     double f = 3.0;
     if (p.significance > 300.0f)
@@ -239,10 +234,10 @@ Extent PeakExtent(const Workspace& ws, int peak) {
     return e;
 }
 
-RegionSetupResult SetUpRegion(Workspace& ws, const RegionSetupOptions& options) {
+RegionSetupResult SetUpRegion(Workspace& ws, FitRegion& r, const RegionSetupOptions& options) {
     RegionSetupResult result;
     PeakList& list = ws.peaks;
-    FitRegion& r = ws.region;
+    FittingState& fitting = ws.fitting;
     bool grouped = false;
     while (true) {
         r.stepContinuum = false;
@@ -272,17 +267,17 @@ RegionSetupResult SetUpRegion(Workspace& ws, const RegionSetupOptions& options) 
         }
         if (forced || given) {
             const int storedFirst = r.firstPeak;
-            result.message = TakePeaksInside(ws);
+            result.message = TakePeaksInside(ws, r);
             if (!result.message.empty()) return result;
-            if (given && r.previousCount > 0 && r.previousFirst == storedFirst)
+            if (given && fitting.previousCount > 0 && fitting.previousFirst == storedFirst)
                 for (int k = r.firstPeak; k <= r.lastPeak; ++k) list[k].continuumCode = 0;
-            AssignWidths(ws);
+            AssignWidths(ws, r);
         } else {
             grouped = true;
-            GroupPeaks(ws, options.shapeCalibration);
-            AssignWidths(ws);
-            SetRegionLimits(ws, options.shapeCalibration);
-            if (options.firstRegion && OnLldStep(ws, options)) {
+            GroupPeaks(ws, r, options.shapeCalibration);
+            AssignWidths(ws, r);
+            SetRegionLimits(ws, r, options.shapeCalibration);
+            if (options.firstRegion && OnLldStep(ws, r, options)) {
                 const int channel = list[r.firstPeak].nearestChannel;
                 char text[128];
                 if (ws.params.PromptRemovePeak != 0) {
@@ -303,13 +298,13 @@ RegionSetupResult SetUpRegion(Workspace& ws, const RegionSetupOptions& options) 
         break;
     }
     const float low = list[r.firstPeak].centroid - 3.0f * r.width[0];
-    if (low < r.searchLowLimit) r.searchLowLimit = low;
+    if (low < fitting.searchLowLimit) fitting.searchLowLimit = low;
     if (r.stepLike && grouped) {
         const int count = r.peakCount;
-        GroupPeaks(ws, options.shapeCalibration);
+        GroupPeaks(ws, r, options.shapeCalibration);
         if (r.peakCount != count) {
-            AssignWidths(ws);
-            SetRegionLimits(ws, options.shapeCalibration);
+            AssignWidths(ws, r);
+            SetRegionLimits(ws, r, options.shapeCalibration);
         }
     }
     r.centre = static_cast<float>((r.startChannel + r.endChannel) * 0.5);

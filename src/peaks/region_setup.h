@@ -8,6 +8,7 @@
 namespace corvalites {
 
 struct Workspace;
+struct FitRegion;
 
 // How far a peak reaches to each side of its centroid, in channels.
 struct Extent {
@@ -16,9 +17,9 @@ struct Extent {
 };
 
 // The extent of peak `peak` of the list: the region's width and low tail for
-// a peak of the current region (less the width modification), else the
-// calibration values at its centroid; wider for more significant peaks.
-Extent PeakExtent(const Workspace& ws, int peak);
+// a peak of `region` (less the width modification), else the calibration
+// values at its centroid; wider for more significant peaks.
+Extent PeakExtent(const Workspace& ws, const FitRegion& region, int peak);
 
 struct RegionSetupOptions {
     bool firstRegion = false;       // the first region of the spectrum: the LLD step check runs
@@ -33,16 +34,18 @@ struct RegionSetupResult {
     std::string report;
 };
 
-// Forms the region starting at ws.region.firstPeak. A region marked forced
-// or set by the user takes the peaks strictly inside ws.region's limits; a
-// first peak with a stored continuum code brings back its stored region.
-// Otherwise neighbouring peaks are grouped and the limits set.
-RegionSetupResult SetUpRegion(Workspace& ws, const RegionSetupOptions& options = {});
+// Forms the region starting at region.firstPeak. A region marked forced or
+// set by the user takes the peaks strictly inside its limits; a first peak
+// with a stored continuum code brings back its stored region. Otherwise
+// neighbouring peaks are grouped and the limits set. The region fitted last
+// (ws.fitting) set up again keeps the widths and tails `region` holds.
+RegionSetupResult SetUpRegion(Workspace& ws, FitRegion& region,
+                              const RegionSetupOptions& options = {});
 
 // Sets the channel limits of the region (first to last peak already chosen,
 // widths assigned), with the background levels and marks found beside it.
 // Returns the background windows test result (1 or 0).
-int SetRegionLimits(Workspace& ws, bool shapeCalibration = false);
+int SetRegionLimits(const Workspace& ws, FitRegion& region, bool shapeCalibration = false);
 
 // A window of channels [first, last]; empty when last < first.
 struct ChannelWindow {
@@ -54,6 +57,7 @@ struct ChannelWindow {
 // Tests the background beside the region through the two windows: too
 // irregular (0, step measure 999.9), or levels set and possibly marked
 // linear-adequate (1). 0 as well below 100 keV.
-int TestBackgroundWindows(Workspace& ws, ChannelWindow left, ChannelWindow right);
+int TestBackgroundWindows(const Workspace& ws, FitRegion& region, ChannelWindow left,
+                          ChannelWindow right);
 
 }  // namespace corvalites

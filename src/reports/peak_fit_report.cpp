@@ -7,6 +7,7 @@
 
 #include "calibration/energy_tolerance.h"
 #include "numeric/report_format.h"
+#include "peaks/fit_region.h"
 #include "peaks/peak_list_file.h"
 #include "platform/file_io.h"
 #include "reports/template_engine.h"
@@ -137,8 +138,8 @@ void PeakFitReport::RegionNotes(Workspace& ws, const std::string& lines) {
     if (!lines.empty()) Write(ws, lines);
 }
 
-void PeakFitReport::RegionCompleted(Workspace& ws, std::span<const CompletedPeak> peaks) {
-    const FitRegion& r = ws.region;
+void PeakFitReport::RegionCompleted(Workspace& ws, const FitRegion& r,
+                                    std::span<const CompletedPeak> peaks) {
     std::string lines;
     for (const CompletedPeak& c : peaks) {
         const PeakRecord& p = c.shown;

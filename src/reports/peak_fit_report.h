@@ -29,7 +29,8 @@ class PeakFitReport : public FitObserver {
     void RegionNotes(Workspace& ws, const std::string& lines) override;
     // One line per peak, its background subtraction, and with the detailed
     // report the region's limits and the library's nuclides near the peak.
-    void RegionCompleted(Workspace& ws, std::span<const CompletedPeak> peaks) override;
+    void RegionCompleted(Workspace& ws, const FitRegion& region,
+                         std::span<const CompletedPeak> peaks) override;
     // The legend, then "Peak data.bin" and "Peak Database.csv" (asking while
     // another program holds it).
     void FitClosed(Workspace& ws) override;

@@ -8,11 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "workspace/calibration_state.h"
-#include "workspace/analysis_results.h"
-#include "workspace/nuclide_library.h"
-#include "workspace/fit_region.h"
-#include "workspace/peak_list.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_prompt.h"
 #include "platform/password_dialog.h"
@@ -20,6 +15,12 @@
 #include "platform/status_line.h"
 #include "platform/stop_flag.h"
 #include "workspace/analysis_parameters.h"
+#include "workspace/analysis_results.h"
+#include "workspace/auxiliary_peaks.h"
+#include "workspace/calibration_state.h"
+#include "workspace/fitting_state.h"
+#include "workspace/nuclide_library.h"
+#include "workspace/peak_list.h"
 #include "workspace/spectrum_record.h"
 
 namespace corvalites {
@@ -103,11 +104,14 @@ struct Workspace {
 
     // Peak analysis: the peak list of the current spectrum (cleared when a
     // spectrum is opened, filled by the peak search, restored from "Peak
-    // data.bin") and the region being fitted. energyReCalibrating is set
-    // while an automatic energy re-calibration runs (and in the first pass of
-    // Quan with Auto-cal): the energy tolerance tol(E) is then wider.
+    // data.bin"), what the fit remembers between regions and the auxiliary
+    // peaks the search read. The region being fitted belongs to the fitting
+    // driver. energyReCalibrating is set while an automatic energy
+    // re-calibration runs (and in the first pass of Quan with Auto-cal): the
+    // energy tolerance tol(E) is then wider.
     PeakList peaks;
-    FitRegion region;
+    FittingState fitting;
+    AuxiliaryPeaks auxiliaryPeaks;
     bool energyReCalibrating = false;
 
     // The fit in progress (peaks/region_completion.h): open or closed,

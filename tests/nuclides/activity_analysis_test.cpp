@@ -250,7 +250,7 @@ TEST_F(ActivityTest, TooBigInterferenceMatrixStopsTheAnalysis) {
 TEST_F(ActivityTest, UnfittedPeaksAreAskedAboutAndNoAbandons) {
     AddNuclide("Cs-137", {{661.657f, 0.85f, 0.0f}});
     AddPeak(661.7f, 85.0);
-    ws.region.peaksFitted = false;
+    ws.fitting.peaksFitted = false;
     prompt.Queue(kAnswerNo);
     EXPECT_EQ(QuantitativeAnalysis(ws), 0);
     EXPECT_TRUE(

@@ -34,8 +34,8 @@ struct ActivityTest : ::testing::Test, ShellFixture {
         ws.spectrum.present = true;
         ws.params.SearchStart = 40.0f;
         ws.params.SearchStop = 4096.0f;
-        ws.region.searchLowLimit = 40.0f;
-        ws.region.peaksFitted = true;
+        ws.fitting.searchLowLimit = 40.0f;
+        ws.fitting.peaksFitted = true;
         ws.params.EnergyTol = 1.0f;
         ws.params.MinConfidence = 0.5f;
         ws.params.AreaSigma = 1.0f;

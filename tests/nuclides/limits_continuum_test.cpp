@@ -88,14 +88,15 @@ TEST_F(LimitsTest, WantedFittedPeakIsTakenOutOfTheSum) {
 
 TEST_F(LimitsTest, UpperLimitFitsASinglePeakWhenNoneWasFitted) {
     AddGaussian(1000.0, 3000.0);
-    ws.region.startChannel = 123;  // the analysis' region must stay as it is
-    ws.region.peakCount = 4;
+    // What the analysis' fit remembers must stay as it is.
+    ws.fitting.previousFirst = 123;
+    ws.fitting.previousCount = 4;
     std::string diag;
     const ContinuumCounts b = ComputeContinuumCounts(ws, 500.0f, false, kUpperLimit, &diag);
     EXPECT_FALSE(b.peakFound);
     EXPECT_NEAR(b.peakArea, 3000.0, 150.0);
-    EXPECT_EQ(ws.region.startChannel, 123);
-    EXPECT_EQ(ws.region.peakCount, 4);
+    EXPECT_EQ(ws.fitting.previousFirst, 123);
+    EXPECT_EQ(ws.fitting.previousCount, 4);
     EXPECT_EQ(diag.rfind(" Peak at  500.0 keV. has an area of  ", 0), 0u) << diag;
     // Not wanted: the sum keeps the peak's counts.
     EXPECT_NEAR(b.counts, 1716.1432 + (12.01 / 28.0 + 1.0) * 12.01 * 3000.0 / 35.0, 1.0);

@@ -27,8 +27,8 @@ struct DriverTest : FittingTest {
 
     void List(const std::vector<double>& centroids, float significance = 50.0f) {
         ws.peaks = PeakList{};
-        ws.region = FitRegion{};
-        ws.region.searchLowLimit = 10.0f;
+        ws.fitting = FittingState{};
+        ws.fitting.searchLowLimit = 10.0f;
         for (double c : centroids)
             ASSERT_GT(InsertFoundPeak(ws, static_cast<float>(c), width, significance), 0);
     }

@@ -63,7 +63,7 @@ TEST_F(DriverPathsTest, AbortAtTheAddQuestionStopsTheFit) {
     EXPECT_EQ(FitAllPeaks(ws, report), 0);
     EXPECT_EQ(ws.peaks.count, 2);
     EXPECT_EQ(ws.peaks[PeakNear(1500.0)].fitted, 0);  // never reached
-    EXPECT_FALSE(ws.region.peaksFitted);
+    EXPECT_FALSE(ws.fitting.peaksFitted);
 }
 
 // Abort at the keep question, then an empty peak of the region goes: the
@@ -154,7 +154,7 @@ TEST_F(DriverPathsTest, ARegionThatCannotBeSetUpIsSkippedOnce) {
         EXPECT_EQ(PromptsSaying(c.message), 1) << c.message;
         EXPECT_EQ(ws.peaks[1].fitted, 0);
         EXPECT_EQ(ws.peaks[2].fitted, 1);
-        EXPECT_FALSE(ws.region.peaksFitted);
+        EXPECT_FALSE(ws.fitting.peaksFitted);
         EXPECT_TRUE(StatusSaw("1 Peaks could not be fitted"));
         EXPECT_FALSE(ws.fitProgress.open);  // finished over the region fitted
         EXPECT_NE(ReportText(ws).find("1200"), std::string::npos);

@@ -27,7 +27,7 @@ TEST_F(FittingDriverTest, SeparatedPeaksAndADoubletAreFittedAndReported) {
     EXPECT_EQ(FitAllPeaks(ws, report), 1);
     ASSERT_EQ(ws.peaks.count, 5);
     EXPECT_TRUE(AllFitted());
-    EXPECT_TRUE(ws.region.peaksFitted);
+    EXPECT_TRUE(ws.fitting.peaksFitted);
     for (const auto& t : truth) {
         const int k = PeakNear(t.centroid);
         ASSERT_GT(k, 0) << t.centroid;
@@ -156,8 +156,8 @@ TEST_F(FittingDriverTest, FullListAndTwoPeaksAtOnePositionDoNotCrash) {
     ws.lookForNewPeaks = true;
     Build(2048, 100.0, {{800.0, 40000.0}, {806.0, 8000.0}});
     ws.peaks.count = 0;
-    ws.region = FitRegion{};
-    ws.region.searchLowLimit = 10.0f;
+    ws.fitting = FittingState{};
+    ws.fitting.searchLowLimit = 10.0f;
     for (int k = 1; k <= kPeakListRoom - 1; ++k) {
         PeakRecord& p = ws.peaks[k];
         p = PeakRecord{};

@@ -62,8 +62,9 @@ TEST_F(LibrarySearchTest, ConditionalPeaksMustProveThemselves) {
     }
     EXPECT_EQ(At(1400), 0);
     EXPECT_EQ(ws.peaks[found].libraryEnergy, 0);
-    // The test fit leaves no region behind.
-    EXPECT_EQ(ws.region.peakCount, 0);
+    // A peak inserted after the test fits has limits 3 calibration widths out.
+    EXPECT_EQ(ws.peaks[At(606)].peakStart, 600);
+    EXPECT_EQ(ws.peaks[At(606)].peakEnd, 612);
 }
 
 TEST_F(LibrarySearchTest, UnconditionalPeaksStayMarked) {
@@ -120,17 +121,17 @@ TEST_F(AuxiliaryTest, EntriesAreReadAndNamedPeaksBringTheirCompanions) {
         "step 88.0\n"
         "12.5,2");
     ASSERT_EQ(PeakSearch(ws), 1);
-    const FitRegion& r = ws.region;
-    ASSERT_EQ(r.auxiliaryCount, 6);
+    const AuxiliaryPeaks& aux = ws.auxiliaryPeaks;
+    ASSERT_EQ(aux.count, 6);
     struct Entry {
         float energy, widthFactor, third;
     };
     const Entry expected[] = {{300.0f, 1.5f, 310.0f}, {1460.8f, 1.0f, -1.0f}, {500.0f, 1.0f, -1.0f},
                               {700.0f, 1.0f, 710.0f}, {300.0f, 1.0f, 300.4f}, {12.5f, 1.0f, -1.0f}};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_FLOAT_EQ(r.auxiliary[i].energy, expected[i].energy) << i;
-        EXPECT_FLOAT_EQ(r.auxiliary[i].widthFactor, expected[i].widthFactor) << i;
-        EXPECT_FLOAT_EQ(r.auxiliary[i].third, expected[i].third) << i;
+        EXPECT_FLOAT_EQ(aux.entries[i].energy, expected[i].energy) << i;
+        EXPECT_FLOAT_EQ(aux.entries[i].widthFactor, expected[i].widthFactor) << i;
+        EXPECT_FLOAT_EQ(aux.entries[i].third, expected[i].third) << i;
     }
     // 300 keV was found: its companion at 310 keV (channel 620) is inserted;
     // the one at 300.4 keV lies within a channel of it; 700 keV was not found.
@@ -150,7 +151,7 @@ TEST_F(AuxiliaryTest, AMissingOrBadlyNamedFileIsAWarningOnly) {
                   std::string("Could not open Auxillary Peaks file:- ") + name);
         EXPECT_EQ(prompt.prompts()[0].style, kOk | kIconWarning);
         EXPECT_EQ(ws.peaks.count, 1) << name;
-        EXPECT_EQ(ws.region.auxiliaryCount, 0);
+        EXPECT_EQ(ws.auxiliaryPeaks.count, 0);
     }
 }
 
@@ -159,8 +160,8 @@ TEST_F(AuxiliaryTest, TheTableKeepsTheFirst100Entries) {
     for (int i = 1; i <= 105; ++i) text += std::to_string(100 + i) + " 1.2\n";
     Write(text);
     ASSERT_EQ(PeakSearch(ws), 1);
-    EXPECT_EQ(ws.region.auxiliaryCount, 100);
-    EXPECT_FLOAT_EQ(ws.region.auxiliary[99].energy, 200.0f);
+    EXPECT_EQ(ws.auxiliaryPeaks.count, 100);
+    EXPECT_FLOAT_EQ(ws.auxiliaryPeaks.entries[99].energy, 200.0f);
     EXPECT_TRUE(prompt.Saw("the last 5 were ignored"));
 }
 

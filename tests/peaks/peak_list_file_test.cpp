@@ -126,8 +126,8 @@ TEST_F(PeakFileTest, ASavedListComesBackForItsSpectrumInAnyLetterCase) {
         EXPECT_EQ(p.fittedArea, 0.0f);
         EXPECT_EQ(p.fittedAreaUncert, 0.0f);
     }
-    EXPECT_TRUE(ws.region.searchDone);
-    EXPECT_TRUE(ws.region.peaksFitted);
+    EXPECT_TRUE(ws.fitting.searchDone);
+    EXPECT_TRUE(ws.fitting.peaksFitted);
 }
 
 TEST_F(PeakFileTest, AListThatMayNotDescribeTheSpectrumStaysUnused) {
@@ -175,7 +175,7 @@ TEST_F(PeakFileTest, AListThatMayNotDescribeTheSpectrumStaysUnused) {
         EXPECT_EQ(LoadPeakList(ws), 0) << c.why;
         EXPECT_EQ(ws.peaks.count, 0) << c.why;
         EXPECT_EQ(ws.peaks[1].centroid, 0.0f) << c.why;
-        EXPECT_FALSE(ws.region.peaksFitted) << c.why;
+        EXPECT_FALSE(ws.fitting.peaksFitted) << c.why;
     }
     // A Genie spectrum whose header is read may have its list back.
     testing::WriteBytes(File(), saved);

@@ -1,6 +1,8 @@
 // The peak list: order, insertion and deletion rules, the pulser peak and
 // the ring of recent channels, look-up by energy.
 
+#include <memory>
+
 #include "workspace/peak_list.h"
 #include "calibration/current_calibration.h"
 #include "calibration/energy_tolerance.h"
@@ -62,28 +64,37 @@ TEST_F(PeakListTest, InsertPeakAtChannelFollowsNearestChannels) {
 TEST_F(PeakListTest, InsertPeakAtChannelUsesTheWidthHeldForTheCurrentPeak) {
     InsertFoundPeak(ws, 200.0f, width, 20.0f);
     InsertFoundPeak(ws, 300.0f, width, 20.0f);
-    ws.region.firstPeak = 1;
-    ws.region.peakCount = 2;
-    ws.region.width = {1.0f, 4.0f};
+    const auto region = std::make_unique<FitRegion>();
+    region->firstPeak = 1;
+    region->peakCount = 2;
+    region->width = {1.0f, 4.0f};
     ws.peaks.currentPeak = 2;
-    const int k = InsertPeakAtChannel(ws, 500);
+    int k = InsertPeakAtChannel(ws, 500, region.get());
     EXPECT_EQ(ws.peaks[k].peakStart, 488);  // 500 - 3 x 4
     EXPECT_EQ(ws.peaks[k].peakEnd, 512);
+    // The new peak is current and not one of the region's, as is any peak
+    // inserted without a region: the calibration width, 2.
+    k = InsertPeakAtChannel(ws, 700, region.get());
+    EXPECT_EQ(ws.peaks[k].peakStart, 694);
+    ws.peaks.currentPeak = 2;
+    k = InsertPeakAtChannel(ws, 900);
+    EXPECT_EQ(ws.peaks[k].peakStart, 894);
+    EXPECT_EQ(ws.peaks[k].peakEnd, 906);
 }
 
 TEST_F(PeakListTest, InsertionAfterAFitClearsTheFittedRegionsCodes) {
     for (float c : {100.0f, 110.0f, 120.0f, 400.0f}) InsertFoundPeak(ws, c, width, 20.0f);
     for (int k = 1; k <= 4; ++k) ws.peaks[k].continuumCode = -3;
-    ws.region.previousFirst = 1;
-    ws.region.previousCount = 3;
-    ws.region.searchDone = true;
-    ws.region.peakLimitsSet = true;
+    ws.fitting.previousFirst = 1;
+    ws.fitting.previousCount = 3;
+    ws.fitting.searchDone = true;
+    ws.fitting.peakLimitsSet = true;
     InsertPeakAtChannel(ws, 300);
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(ws.peaks[k].continuumCode, 0) << k;
     EXPECT_EQ(ws.peaks[5].continuumCode, -3);  // the peak at 400, now fifth
-    EXPECT_EQ(ws.region.previousCount, 0);
-    EXPECT_FALSE(ws.region.searchDone);
-    EXPECT_FALSE(ws.region.peakLimitsSet);
+    EXPECT_EQ(ws.fitting.previousCount, 0);
+    EXPECT_FALSE(ws.fitting.searchDone);
+    EXPECT_FALSE(ws.fitting.peakLimitsSet);
 }
 
 TEST_F(PeakListTest, PulserPeakFollowsItsPeak) {
@@ -132,10 +143,10 @@ TEST_F(PeakListTest, DeletingAPeakOfTheLastRegionOrBelowItForgetsThatRegion) {
     for (const Case c : {Case{100, true}, Case{300, true}, Case{400, true}, Case{500, false}}) {
         ws.peaks = PeakList{};
         for (float x : {100.0f, 300.0f, 400.0f, 500.0f}) InsertFoundPeak(ws, x, width, 20.0f);
-        ws.region.previousFirst = 2;
-        ws.region.previousCount = 2;
+        ws.fitting.previousFirst = 2;
+        ws.fitting.previousCount = 2;
         ASSERT_EQ(DeletePeakAtChannel(ws, c.channel), 1);
-        EXPECT_EQ(ws.region.previousCount, c.forgotten ? 0 : 2) << c.channel;
+        EXPECT_EQ(ws.fitting.previousCount, c.forgotten ? 0 : 2) << c.channel;
     }
 }
 
@@ -177,13 +188,16 @@ TEST_F(PeakListTest, TheSearchStopsAt900AndTheListAtItsRoom) {
     EXPECT_EQ(prompt.prompts().size(), 1u);
 }
 
-TEST_F(PeakListTest, ClearingEmptiesListAndRegion) {
+TEST_F(PeakListTest, ClearingEmptiesListAndWhatTheFitRemembers) {
     ws.params.SearchStart = 42.0f;
     InsertFoundPeak(ws, 100.0f, width, 5.0f);
     ws.peaks[1].unidentified = false;
     ws.peaks.pulserPeak = 1;
-    ws.region.peakCount = 3;
-    ws.region.auxiliaryCount = 2;
+    ws.fitting.previousFirst = 1;
+    ws.fitting.previousCount = 3;
+    ws.fitting.acceptedTerms = 3;
+    ws.fitting.peaksFitted = true;
+    ws.auxiliaryPeaks.count = 2;
     ClearPeakList(ws);
     EXPECT_EQ(ws.peaks.count, 0);
     EXPECT_EQ(ws.peaks.currentPeak, 0);
@@ -191,9 +205,11 @@ TEST_F(PeakListTest, ClearingEmptiesListAndRegion) {
     EXPECT_EQ(ws.peaks.ringPosition, 0);
     EXPECT_EQ(ws.peaks[1].centroid, 0.0f);
     EXPECT_TRUE(ws.peaks[1].unidentified);
-    EXPECT_EQ(ws.region.peakCount, 0);
-    EXPECT_EQ(ws.region.auxiliaryCount, 0);
-    EXPECT_EQ(ws.region.searchLowLimit, 42.0f);
+    EXPECT_EQ(ws.fitting.previousCount, 0);
+    EXPECT_EQ(ws.fitting.acceptedTerms, 0);
+    EXPECT_FALSE(ws.fitting.peaksFitted);
+    EXPECT_EQ(ws.auxiliaryPeaks.count, 0);
+    EXPECT_EQ(ws.fitting.searchLowLimit, 42.0f);
 }
 
 TEST(EnergyTolerance, GrowsWithEnergyAndIsTAt511) {

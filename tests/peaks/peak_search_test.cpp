@@ -116,8 +116,9 @@ TEST_F(SearchTest, FindsEveryWellSeparatedPeakWithinAFractionOfAChannel) {
         EXPECT_EQ(p.continuumCode, 0);
         EXPECT_GT(p.significance, 0.0f);
     }
-    EXPECT_TRUE(ws.region.searchDone);
-    EXPECT_EQ(ws.region.firstPeak, 1);
+    // Searched, and no region fitted before remembered: the fit starts afresh.
+    EXPECT_TRUE(ws.fitting.searchDone);
+    EXPECT_EQ(ws.fitting.previousCount, 0);
     EXPECT_EQ(status.last(), "");
     EXPECT_NE(std::find(status.shown.begin(), status.shown.end(), "Performing Peak Search..."),
               status.shown.end());

@@ -24,13 +24,12 @@ struct RegionAccuracyTest : testing::FittingTest {
     // `area`, minus 1.
     double RelativeAreaError(double centroid, double area) {
         ws.peaks.count = 0;
-        ws.region = FitRegion{};
-        ws.region.searchLowLimit = 10.0f;
+        ForgetRegion();
         EXPECT_GT(InsertFoundPeak(ws, static_cast<float>(centroid), width, 50.0f), 0);
-        ws.region.firstPeak = 1;
-        EXPECT_EQ(SetUpRegion(ws).ok, 1);
-        EXPECT_EQ(FitCurrentRegion(ws).ok, 1);
-        EXPECT_EQ(ComputeFittedAreas(ws, 1), 1);
+        region.firstPeak = 1;
+        EXPECT_EQ(SetUpRegion(ws, region).ok, 1);
+        EXPECT_EQ(FitCurrentRegion(ws, region).ok, 1);
+        EXPECT_EQ(ComputeFittedAreas(ws, region, 1), 1);
         return ws.peaks[1].fittedArea / area - 1.0;
     }
 };
@@ -51,14 +50,14 @@ TEST_F(RegionAccuracyTest, StepContinuumLeavesThePeakAreaUnbiased) {
     };
     build(0);
     EXPECT_NEAR(RelativeAreaError(centroid, area), 0.0, 0.004);
-    EXPECT_TRUE(ws.region.stepContinuum);
+    EXPECT_TRUE(region.stepContinuum);
 
     double sum = 0.0;
     const int seeds = 16;
     for (unsigned seed = 1; seed <= seeds; ++seed) {
         build(seed);
         sum += RelativeAreaError(centroid, area);
-        EXPECT_TRUE(ws.region.stepContinuum) << seed;
+        EXPECT_TRUE(region.stepContinuum) << seed;
     }
     // One spectrum scatters by 0.7 %; the mean of 16 by under 0.2 %.
     EXPECT_NEAR(sum / seeds, 0.0, 0.006);
@@ -75,12 +74,11 @@ TEST_F(RegionAccuracyTest, StepContinuumWeighsEachChannelByItsOwnCounts) {
         y[c] += 4.0 + 20.0 * 0.5 * std::erfc(-(c - centroid) / (width * std::sqrt(2.0)));
     AddNoise(5);
     ws.peaks.count = 0;
-    ws.region = FitRegion{};
-    ws.region.searchLowLimit = 10.0f;
+    ForgetRegion();
     ASSERT_GT(InsertFoundPeak(ws, static_cast<float>(centroid), width, 20.0f), 0);
-    ws.region.firstPeak = 1;
-    ASSERT_EQ(SetUpRegion(ws).ok, 1);
-    FitRegion& r = ws.region;
+    region.firstPeak = 1;
+    ASSERT_EQ(SetUpRegion(ws, region).ok, 1);
+    FitRegion& r = region;
     r.stepContinuum = true;
     r.continuumTerms = 2;
     ASSERT_EQ(SolveRegion(ws, r, SolvePass::First), 1);

@@ -19,13 +19,12 @@ struct RegionFitTest : testing::FittingTest {
     // the first and fits it.
     RegionFitResult Fit(const std::vector<double>& centroids, float significance = 50.0f) {
         ws.peaks.count = 0;
-        ws.region = FitRegion{};
-        ws.region.searchLowLimit = 10.0f;
+        ForgetRegion();
         for (double c : centroids)
             EXPECT_GT(InsertFoundPeak(ws, static_cast<float>(c), width, significance), 0);
-        ws.region.firstPeak = 1;
-        EXPECT_EQ(SetUpRegion(ws).ok, 1);
-        return FitCurrentRegion(ws);
+        region.firstPeak = 1;
+        EXPECT_EQ(SetUpRegion(ws, region).ok, 1);
+        return FitCurrentRegion(ws, region);
     }
 
     void ExpectArea(int peak, double area, const char* what) {
@@ -47,13 +46,13 @@ TEST_F(RegionFitTest, SinglePeakAreaAndPositionFromAnOffsetStart) {
         const RegionFitResult result = Fit({1000.3 + k.offset});
         ASSERT_EQ(result.ok, 1) << k.seed;
         EXPECT_FALSE(result.split);
-        ASSERT_EQ(ws.region.peakCount, 1);
-        ASSERT_EQ(ComputeFittedAreas(ws, 1), 1);
+        ASSERT_EQ(region.peakCount, 1);
+        ASSERT_EQ(ComputeFittedAreas(ws, region, 1), 1);
         ExpectArea(1, 20000.0, "single");
         EXPECT_NEAR(ws.peaks[1].centroid, 1000.3, 0.1) << k.seed;
-        EXPECT_NEAR(ws.region.width[0], 2.0, 0.1) << k.seed;
-        EXPECT_TRUE(std::isfinite(ws.region.goodnessOfFit));
-        EXPECT_LT(ws.region.goodnessOfFit, 2.0f) << k.seed;
+        EXPECT_NEAR(region.width[0], 2.0, 0.1) << k.seed;
+        EXPECT_TRUE(std::isfinite(region.goodnessOfFit));
+        EXPECT_LT(region.goodnessOfFit, 2.0f) << k.seed;
     }
 }
 
@@ -75,8 +74,8 @@ TEST_F(RegionFitTest, DoubletsAtSeveralSeparationsAndRatios) {
         AddNoise(++seed);
         const RegionFitResult result = Fit({a + 0.3, b - 0.3});
         ASSERT_EQ(result.ok, 1) << k.separation;
-        ASSERT_EQ(ws.region.peakCount, 2) << k.separation;
-        ASSERT_EQ(ComputeFittedAreas(ws, 1), 1);
+        ASSERT_EQ(region.peakCount, 2) << k.separation;
+        ASSERT_EQ(ComputeFittedAreas(ws, region, 1), 1);
         ExpectArea(1, k.first, "doublet");
         ExpectArea(2, k.second, "doublet");
         EXPECT_NEAR(ws.peaks[1].centroid, a, 0.25) << k.separation;
@@ -88,23 +87,23 @@ TEST_F(RegionFitTest, WidthFollowsTheDataWithinTheAllowedChange) {
     Build(2048, 100.0, {{600.0, 30000.0, 2.4}});
     AddNoise(41);
     ASSERT_EQ(Fit({600.0}).ok, 1);
-    EXPECT_NEAR(ws.region.width[0], 2.4, 0.06);
-    EXPECT_FALSE(ws.region.widthLimitReached);
-    ASSERT_EQ(ComputeFittedAreas(ws, 1), 1);
+    EXPECT_NEAR(region.width[0], 2.4, 0.06);
+    EXPECT_FALSE(region.widthLimitReached);
+    ASSERT_EQ(ComputeFittedAreas(ws, region, 1), 1);
     ExpectArea(1, 30000.0, "wide");
 
     // A 5 % change allowed: the width stops at the bound and says so.
     ws.params.MaxWidthChange = 0.05f;
     ws.workingMaxWidthChange = 0.05f;
     ASSERT_EQ(Fit({600.0}).ok, 1);
-    EXPECT_LE(ws.region.width[0], 2.1f + 1e-4f);
-    EXPECT_GT(ws.region.width[0], 2.05f);
-    EXPECT_TRUE(ws.region.widthLimitReached);
+    EXPECT_LE(region.width[0], 2.1f + 1e-4f);
+    EXPECT_GT(region.width[0], 2.05f);
+    EXPECT_TRUE(region.widthLimitReached);
 
     // Width fitting off: the calibrated width stays.
     ws.params.IterWidth = 0;
     ASSERT_EQ(Fit({600.0}).ok, 1);
-    EXPECT_FLOAT_EQ(ws.region.width[0], 2.0f);
+    EXPECT_FLOAT_EQ(region.width[0], 2.0f);
 }
 
 TEST_F(RegionFitTest, AnnihilationPeakKeepsDoubleWidthOnlyWhenItFitsBetter) {
@@ -114,21 +113,21 @@ TEST_F(RegionFitTest, AnnihilationPeakKeepsDoubleWidthOnlyWhenItFitsBetter) {
     Build(2048, 100.0, {{channel, 40000.0, 4.0}});
     AddNoise(7);
     ASSERT_EQ(Fit({channel}).ok, 1);
-    EXPECT_TRUE(ws.region.doubleWidth511);
-    EXPECT_FLOAT_EQ(ws.region.width[0], 4.0f);
-    ASSERT_EQ(ComputeFittedAreas(ws, 1), 1);
+    EXPECT_TRUE(region.doubleWidth511);
+    EXPECT_FLOAT_EQ(region.width[0], 4.0f);
+    ASSERT_EQ(ComputeFittedAreas(ws, region, 1), 1);
     ExpectArea(1, 40000.0, "annihilation");
 
     Build(2048, 100.0, {{channel, 40000.0}});
     AddNoise(8);
     ASSERT_EQ(Fit({channel}).ok, 1);
-    EXPECT_FALSE(ws.region.doubleWidth511);
-    EXPECT_FLOAT_EQ(ws.region.width[0], 2.0f);
+    EXPECT_FALSE(region.doubleWidth511);
+    EXPECT_FLOAT_EQ(region.width[0], 2.0f);
 
     // A wide peak away from 511 keV is not tried with double width.
     Build(2048, 100.0, {{1200.0, 40000.0, 4.0}});
     ASSERT_EQ(Fit({1200.0}).ok, 1);
-    EXPECT_FALSE(ws.region.doubleWidth511);
+    EXPECT_FALSE(region.doubleWidth511);
 }
 
 TEST_F(RegionFitTest, ContinuumFollowsACurvedBackgroundOnlyWhenAllowed) {
@@ -140,13 +139,13 @@ TEST_F(RegionFitTest, ContinuumFollowsACurvedBackgroundOnlyWhenAllowed) {
     };
     build(0.3);
     ASSERT_EQ(Fit({1000.0}).ok, 1);
-    EXPECT_EQ(ws.region.continuumTerms, 3);
-    ASSERT_EQ(ComputeFittedAreas(ws, 1), 1);
+    EXPECT_EQ(region.continuumTerms, 3);
+    ASSERT_EQ(ComputeFittedAreas(ws, region, 1), 1);
     ExpectArea(1, 20000.0, "curved");
 
     build(0.0);
     ASSERT_EQ(Fit({1000.0}).ok, 1);
-    EXPECT_EQ(ws.region.continuumTerms, 2);
+    EXPECT_EQ(region.continuumTerms, 2);
 
     // A gentler curve: the curved fit is better, but not by the 30 % a single
     // positive peak asks of it.
@@ -155,14 +154,14 @@ TEST_F(RegionFitTest, ContinuumFollowsACurvedBackgroundOnlyWhenAllowed) {
         ws.spectrum.counts[c] += 300.0 + 0.2 * (c - 1000.0) * (c - 1000.0);
     AddNoise(4);
     ASSERT_EQ(Fit({1000.0}).ok, 1);
-    EXPECT_EQ(ws.region.continuumTerms, 2);
+    EXPECT_EQ(region.continuumTerms, 2);
 
     // Fixed at linear: the curve is not followed.
     ws.params.ContFindBest = 0;
     ws.params.ContLinear = 1;
     build(0.3);
     ASSERT_EQ(Fit({1000.0}).ok, 1);
-    EXPECT_EQ(ws.region.continuumTerms, 2);
+    EXPECT_EQ(region.continuumTerms, 2);
 }
 
 // A flat floor between two steep walls (the tails of broad humps beside the
@@ -172,8 +171,8 @@ TEST_F(RegionFitTest, ContinuumFollowsACurvedBackgroundOnlyWhenAllowed) {
 TEST_F(RegionFitTest, ACurveSaggingBelowTheCountsIsRefittedStraight) {
     Build(2048, 100.0, {{1000.0, 3000.0}, {978.0, 2000.0, 6.0}, {1022.0, 2000.0, 6.0}});
     ASSERT_EQ(Fit({1000.0}).ok, 1);
-    EXPECT_EQ(ws.region.continuumTerms, 2);
-    ASSERT_EQ(ComputeFittedAreas(ws, 1), 1);
+    EXPECT_EQ(region.continuumTerms, 2);
+    ASSERT_EQ(ComputeFittedAreas(ws, region, 1), 1);
     EXPECT_NEAR(ws.peaks[1].fittedArea, 2820.0, 30.0);
 }
 
@@ -191,16 +190,16 @@ TEST_F(RegionFitTest, PeakOnAStepTakesTheStepContinuum) {
         ws.params.TryStepCont = 1;
         build(seed);
         ASSERT_EQ(Fit({centroid}).ok, 1) << seed;
-        ASSERT_TRUE(ws.region.stepLike);
-        EXPECT_TRUE(ws.region.stepContinuum) << seed;
-        EXPECT_EQ(ws.region.continuumTerms, 2);
-        ASSERT_EQ(ComputeFittedAreas(ws, 1), 1);
+        ASSERT_TRUE(region.stepLike);
+        EXPECT_TRUE(region.stepContinuum) << seed;
+        EXPECT_EQ(region.continuumTerms, 2);
+        ASSERT_EQ(ComputeFittedAreas(ws, region, 1), 1);
         ExpectArea(1, 30000.0, "step");
         EXPECT_NEAR(ws.peaks[1].centroid, centroid, 0.15) << seed;
 
         ws.params.TryStepCont = 0;
         ASSERT_EQ(Fit({centroid}).ok, 1) << seed;
-        EXPECT_FALSE(ws.region.stepContinuum);
+        EXPECT_FALSE(region.stepContinuum);
     }
 }
 
@@ -209,16 +208,16 @@ TEST_F(RegionFitTest, EmptyCountsGiveFiniteResults) {
     const RegionFitResult result = Fit({500.0, 507.0});
     // Nothing to fit is still a solution: every weight is 1, every amplitude 0.
     ASSERT_EQ(result.ok, 1);
-    ASSERT_EQ(ComputeFittedAreas(ws, 1), 1);
-    for (int k = 1; k <= ws.region.peakCount; ++k) {
+    ASSERT_EQ(ComputeFittedAreas(ws, region, 1), 1);
+    for (int k = 1; k <= region.peakCount; ++k) {
         EXPECT_TRUE(std::isfinite(ws.peaks[k].fittedArea));
         EXPECT_TRUE(std::isfinite(ws.peaks[k].fittedAreaUncert));
-        EXPECT_NEAR(ws.region.solver.solution[ws.region.continuumTerms + k - 1], 0.0, 1e-9);
+        EXPECT_NEAR(region.solver.solution[region.continuumTerms + k - 1], 0.0, 1e-9);
     }
-    EXPECT_TRUE(std::isfinite(ws.region.goodnessOfFit));
-    for (int j = 0; j < ws.region.peakCount; ++j) {
-        EXPECT_TRUE(std::isfinite(ws.region.position[j]));
-        EXPECT_TRUE(std::isfinite(ws.region.width[j]));
+    EXPECT_TRUE(std::isfinite(region.goodnessOfFit));
+    for (int j = 0; j < region.peakCount; ++j) {
+        EXPECT_TRUE(std::isfinite(region.position[j]));
+        EXPECT_TRUE(std::isfinite(region.width[j]));
         EXPECT_TRUE(std::isfinite(ws.peaks[j + 1].centroid));
     }
 }
@@ -228,32 +227,31 @@ TEST_F(RegionFitTest, RegionStartCuttingAPeakSplitsTheMultiplet) {
     // the region start inside the doublet's first peak.
     Build(2048, 50.0, {{43.0, 200000.0}, {52.0, 5000.0}, {62.5, 5000.0}});
     ws.peaks.count = 0;
-    ws.region = FitRegion{};
-    ws.region.searchLowLimit = 10.0f;
+    ForgetRegion();
     ASSERT_GT(InsertFoundPeak(ws, 43.0f, width, 2000.0f), 0);
     ASSERT_GT(InsertFoundPeak(ws, 52.0f, width, 20.0f), 0);
     ASSERT_GT(InsertFoundPeak(ws, 62.5f, width, 20.0f), 0);
-    ws.region.firstPeak = 2;
-    ASSERT_EQ(SetUpRegion(ws).ok, 1);
-    ASSERT_EQ(ws.region.peakCount, 2);
-    const RegionFitResult result = FitCurrentRegion(ws);
+    region.firstPeak = 2;
+    ASSERT_EQ(SetUpRegion(ws, region).ok, 1);
+    ASSERT_EQ(region.peakCount, 2);
+    const RegionFitResult result = FitCurrentRegion(ws, region);
     EXPECT_EQ(result.ok, 0);
     ASSERT_TRUE(result.split);
     // The first part is set up again, with its end in the doublet's gap.
-    EXPECT_TRUE(ws.region.forced);
-    EXPECT_EQ(ws.region.firstPeak, 2);
-    EXPECT_EQ(ws.region.peakCount, 1);
-    EXPECT_EQ(ws.region.endChannel, 57);
+    EXPECT_TRUE(region.forced);
+    EXPECT_EQ(region.firstPeak, 2);
+    EXPECT_EQ(region.peakCount, 1);
+    EXPECT_EQ(region.endChannel, 57);
 }
 
 TEST_F(RegionFitTest, TwoPeaksAtOnePositionAreAFailedFit) {
     Build(2048, 200.0, {{500.0, 20000.0}});
     const RegionFitResult result = Fit({500.0, 500.0});
-    ASSERT_EQ(ws.region.peakCount, 2);
+    ASSERT_EQ(region.peakCount, 2);
     EXPECT_EQ(result.ok, 0);
     EXPECT_FALSE(result.split);
-    EXPECT_FALSE(ws.region.haveSolution);
-    EXPECT_EQ(ComputeFittedAreas(ws, 1), 0);
+    EXPECT_FALSE(region.haveSolution);
+    EXPECT_EQ(ComputeFittedAreas(ws, region, 1), 0);
 }
 
 TEST_F(RegionFitTest, AbortLeavesPositionsAndWidthsAsStarted) {
@@ -263,11 +261,11 @@ TEST_F(RegionFitTest, AbortLeavesPositionsAndWidthsAsStarted) {
     ws.stop.Clear();
     ASSERT_EQ(result.ok, 1);
     EXPECT_FLOAT_EQ(ws.peaks[1].centroid, 1000.8f);
-    EXPECT_FLOAT_EQ(ws.region.width[0], 2.0f);
+    EXPECT_FLOAT_EQ(region.width[0], 2.0f);
     // Without the abort the same fit moves both.
     ASSERT_EQ(Fit({1000.8}).ok, 1);
     EXPECT_NEAR(ws.peaks[1].centroid, 1000.3, 0.05);
-    EXPECT_NEAR(ws.region.width[0], 2.3, 0.05);
+    EXPECT_NEAR(region.width[0], 2.3, 0.05);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(PeakShape, TailsJoinTheGaussianWithEqualValueAndSlope) {
 struct RegionTest : testing::SearchTest {
     // One peak of amplitude a at x on b0 + b1 (c - centre), exact counts.
     void Exact(int start, int end, double x, double a, double b0, double b1) {
-        FitRegion& r = ws.region;
+        FitRegion& r = region;
         r.startChannel = start;
         r.endChannel = end;
         r.peakCount = 1;
@@ -44,11 +44,14 @@ struct RegionTest : testing::SearchTest {
         for (int c = start; c <= end; ++c)
             ws.spectrum.counts[c] = b0 + b1 * (c - centre) + a * PeakShape(c - x, 2.0, 3.5, 16.0);
     }
+
+    std::unique_ptr<FitRegion> ownedRegion = std::make_unique<FitRegion>();
+    FitRegion& region = *ownedRegion;
 };
 
 TEST_F(RegionTest, ExactCountsGiveTheirCoefficientsBack) {
     Exact(482, 518, 500.25, 800.0, 150.0, -1.5);
-    FitRegion& r = ws.region;
+    FitRegion& r = region;
     ASSERT_EQ(SolveRegion(ws, r, SolvePass::First), 1);
     EXPECT_FLOAT_EQ(r.centre, 500.0f);
     EXPECT_NEAR(r.solver.solution[0], 150.0, 1e-6);
@@ -68,7 +71,7 @@ TEST_F(RegionTest, ExactCountsGiveTheirCoefficientsBack) {
 // ones weighs 4 / 2 = 2 in the sum of squares of the goodness of fit.
 TEST_F(RegionTest, SparseCountsWeighTheirSquaresBeforeTheCap) {
     Exact(482, 518, 500.25, 0.0, 0.0, 0.0);
-    FitRegion& r = ws.region;
+    FitRegion& r = region;
     auto& y = ws.spectrum.counts;
     int ones = 0;
     for (int c = 482; c <= 518; c += 2, ++ones) y[c] = 1.0;  // neighbours stay 0
@@ -80,7 +83,7 @@ TEST_F(RegionTest, SparseCountsWeighTheirSquaresBeforeTheCap) {
 }
 
 TEST_F(RegionTest, QuadraticContinuumAndTwoPeaks) {
-    FitRegion& r = ws.region;
+    FitRegion& r = region;
     // Every channel within 10 widths of both peaks: beyond, shapes count as 0.
     r.startChannel = 312;
     r.endChannel = 340;
@@ -105,7 +108,7 @@ TEST_F(RegionTest, EmptyChannelsWeighOne) {
     // Variance 0.1 for an empty channel, the weight capped at 1: the normal
     // matrix's constant term counts the channels.
     Exact(100, 140, 120.0, 0.0, 0.0, 0.0);
-    FitRegion& r = ws.region;
+    FitRegion& r = region;
     SolveRegion(ws, r, SolvePass::First);
     EXPECT_DOUBLE_EQ(r.normal[0][0], 41.0);
     SolveRegion(ws, r, SolvePass::Second);
@@ -115,7 +118,7 @@ TEST_F(RegionTest, EmptyChannelsWeighOne) {
 TEST_F(RegionTest, LowCountsAreWeighedOverThreeChannels) {
     Exact(100, 140, 120.0, 0.0, 20.0, 0.0);
     ws.spectrum.counts[110] = 10.0;
-    FitRegion& r = ws.region;
+    FitRegion& r = region;
     SolveRegion(ws, r, SolvePass::First);
     // W = 4 / (2 y + neighbours): 4 / 80 on the plateau, 4 / 60 at channel
     // 110 and at both ends (empty channels outside), 4 / 70 beside 110.
@@ -124,7 +127,7 @@ TEST_F(RegionTest, LowCountsAreWeighedOverThreeChannels) {
 }
 
 TEST_F(RegionTest, UnsolvableRegionsFailWithoutHarm) {
-    FitRegion& r = ws.region;
+    FitRegion& r = region;
     Exact(200, 240, 220.0, 500.0, 50.0, 0.0);
     // Two peaks at one position: the normal matrix is singular.
     r.peakCount = 2;

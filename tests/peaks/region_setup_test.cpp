@@ -20,8 +20,8 @@ struct SetupTest : testing::RegionTest {
     }
 
     RegionSetupResult SetUpFrom(int firstPeak, RegionSetupOptions options = {}) {
-        ws.region.firstPeak = firstPeak;
-        return SetUpRegion(ws, options);
+        region.firstPeak = firstPeak;
+        return SetUpRegion(ws, region, options);
     }
 };
 
@@ -39,17 +39,17 @@ TEST_F(SetupTest, GivenRegionLimitsAreRefusedWithTheirMessages) {
         {150, 250, "", 1},  // only the peak strictly inside
     };
     for (const Case& c : cases) {
-        ws.region.forced = true;
-        ws.region.startChannel = c.start;
-        ws.region.endChannel = c.end;
+        region.forced = true;
+        region.startChannel = c.start;
+        region.endChannel = c.end;
         const RegionSetupResult result = SetUpFrom(1);
         EXPECT_EQ(result.message, c.message) << c.start << "-" << c.end;
         EXPECT_EQ(result.ok, c.message[0] == '\0' ? 1 : 0);
         if (result.ok == 1) {
-            EXPECT_EQ(ws.region.peakCount, c.peaks);
+            EXPECT_EQ(region.peakCount, c.peaks);
             // A forced region keeps its limits.
-            EXPECT_EQ(ws.region.startChannel, c.start);
-            EXPECT_EQ(ws.region.endChannel, c.end);
+            EXPECT_EQ(region.startChannel, c.start);
+            EXPECT_EQ(region.endChannel, c.end);
         }
     }
 }
@@ -58,15 +58,15 @@ TEST_F(SetupTest, MoreThanTwentyPeaksInAGivenRegionAreRefused) {
     std::vector<double> channels;
     for (int k = 0; k < 21; ++k) channels.push_back(500 + 10 * k);
     Peaks(channels, 50.0f);
-    ws.region.userRegion = true;
-    ws.region.startChannel = 495;
-    ws.region.endChannel = 710;
+    region.userRegion = true;
+    region.startChannel = 495;
+    region.endChannel = 710;
     EXPECT_EQ(SetUpFrom(1).message, "Can only have 20 Peaks in a Region");
-    ws.region.endChannel = 705;  // the 21st peak, at 700, is still inside
+    region.endChannel = 705;  // the 21st peak, at 700, is still inside
     EXPECT_EQ(SetUpFrom(1).message, "Can only have 20 Peaks in a Region");
-    ws.region.endChannel = 700;  // strictly inside: 20 peaks
+    region.endChannel = 700;  // strictly inside: 20 peaks
     EXPECT_EQ(SetUpFrom(1).ok, 1);
-    EXPECT_EQ(ws.region.peakCount, 20);
+    EXPECT_EQ(region.peakCount, 20);
 }
 
 TEST_F(SetupTest, StoredContinuumCodeBringsBackItsRegion) {
@@ -76,7 +76,7 @@ TEST_F(SetupTest, StoredContinuumCodeBringsBackItsRegion) {
     ws.peaks[1].regionEnd = 430;
     const RegionSetupResult result = SetUpFrom(1);
     ASSERT_EQ(result.ok, 1);
-    const FitRegion& r = ws.region;
+    const FitRegion& r = region;
     EXPECT_EQ(r.startChannel, 380);
     EXPECT_EQ(r.endChannel, 430);
     EXPECT_EQ(r.peakCount, 2);
@@ -97,7 +97,7 @@ TEST_F(SetupTest, StoredContinuumCodeBringsBackItsRegion) {
 TEST_F(SetupTest, SinglePeakLimitsAndTheExtraWidth) {
     Peaks({1000}, 50.0f);
     ASSERT_EQ(SetUpFrom(1).ok, 1);
-    const FitRegion& r = ws.region;
+    const FitRegion& r = region;
     EXPECT_EQ(r.peakCount, 1);
     EXPECT_EQ(r.startChannel, 981);
     EXPECT_EQ(r.endChannel, 1017);
@@ -109,7 +109,7 @@ TEST_F(SetupTest, SinglePeakLimitsAndTheExtraWidth) {
     EXPECT_FLOAT_EQ(r.expectedWidth, 2.0f);
     EXPECT_FLOAT_EQ(r.expectedLowTail, 3.5f);
     EXPECT_FLOAT_EQ(r.largestSignificance, 50.0f);
-    EXPECT_FLOAT_EQ(r.searchLowLimit, 10.0f);
+    EXPECT_FLOAT_EQ(ws.fitting.searchLowLimit, 10.0f);
 
     // One FWHM factor unit more widens each side by trunc(2 x 2.355 x 0.5).
     ws.params.WidthFactor = 3.55f;
@@ -138,13 +138,12 @@ TEST_F(SetupTest, GroupingFollowsTheSeparationRules) {
     };
     for (const Case& c : cases) {
         ws.peaks.count = 0;
-        ws.region = FitRegion{};
-        ws.region.searchLowLimit = 10.0f;
+        ForgetRegion();
         ASSERT_GT(InsertFoundPeak(ws, c.first, width, c.q1), 0);
         ASSERT_GT(InsertFoundPeak(ws, c.second, width, c.q2), 0);
         ASSERT_EQ(SetUpFrom(1).ok, 1);
-        EXPECT_EQ(ws.region.peakCount, c.grouped) << c.first << " " << c.second;
-        EXPECT_EQ(ws.region.lastPeak, c.grouped);
+        EXPECT_EQ(region.peakCount, c.grouped) << c.first << " " << c.second;
+        EXPECT_EQ(region.lastPeak, c.grouped);
     }
 }
 
@@ -153,50 +152,50 @@ TEST_F(SetupTest, AMultipletIsCutBeforeItsLargestGap) {
     // gaps below ((11 - 4 + 1) / 2 + 6) x 2 = 20 channels.
     Peaks({1000, 1015, 1036, 1050}, 50.0f);
     ASSERT_EQ(SetUpFrom(1).ok, 1);
-    EXPECT_EQ(ws.region.peakCount, 2);
-    EXPECT_EQ(ws.region.lastPeak, 2);
-    EXPECT_LE(ws.region.endChannel, 1036 - 8);
+    EXPECT_EQ(region.peakCount, 2);
+    EXPECT_EQ(region.lastPeak, 2);
+    EXPECT_LE(region.endChannel, 1036 - 8);
 
     ws.peaks.count = 0;
     Peaks({1000, 1015, 1034, 1048}, 50.0f);
     ASSERT_EQ(SetUpFrom(1).ok, 1);
-    EXPECT_EQ(ws.region.peakCount, 4);
+    EXPECT_EQ(region.peakCount, 4);
 }
 
 TEST_F(SetupTest, LimitsStayInsideTheSpectrum) {
     ws.params.SearchStart = 0.0f;
-    ws.region.searchLowLimit = 0.0f;
+    ws.fitting.searchLowLimit = 0.0f;
     Peaks({4, 2044}, 200.0f);
     for (int first : {1, 2}) {
-        ws.region.previousCount = 0;
+        ws.fitting.previousCount = 0;
         ASSERT_EQ(SetUpFrom(first).ok, 1);
-        const FitRegion& r = ws.region;
+        const FitRegion& r = region;
         EXPECT_GE(r.startChannel, 0);
         EXPECT_LE(r.endChannel, 2047);
         EXPECT_LT(r.startChannel, r.endChannel);
-        EXPECT_EQ(SolveRegion(ws, ws.region, SolvePass::First), 1) << first;
+        EXPECT_EQ(SolveRegion(ws, region, SolvePass::First), 1) << first;
     }
-    EXPECT_EQ(ws.region.endChannel, 2047);
+    EXPECT_EQ(region.endChannel, 2047);
 }
 
 TEST_F(SetupTest, AWidePeakKeepsTheRegionBelow300Channels) {
     Calibrate(40.0f);
     Peaks({1000}, 50.0f);
     ASSERT_EQ(SetUpFrom(1).ok, 1);
-    const FitRegion& r = ws.region;
+    const FitRegion& r = region;
     EXPECT_EQ(r.channelCount(), 299);
     // Channels come off the side with more room beyond the peak.
     EXPECT_NEAR(1000 - r.startChannel, r.endChannel - 1000, 40);
-    EXPECT_EQ(SolveRegion(ws, ws.region, SolvePass::First), 1);
+    EXPECT_EQ(SolveRegion(ws, region, SolvePass::First), 1);
 }
 
 TEST_F(SetupTest, AuxiliaryEntriesWidenPeaksAndAskForTheStepContinuum) {
-    ws.region.auxiliary[0] = {500.2f, 1.5f, -1.0f};  // within 0.75 keV of 500 keV
-    ws.region.auxiliary[1] = {530.0f, 2.0f, 600.0f};
-    ws.region.auxiliaryCount = 2;
+    ws.auxiliaryPeaks.entries[0] = {500.2f, 1.5f, -1.0f};  // within 0.75 keV of 500 keV
+    ws.auxiliaryPeaks.entries[1] = {530.0f, 2.0f, 600.0f};
+    ws.auxiliaryPeaks.count = 2;
     Peaks({1000, 1060, 1100}, 50.0f);
     ASSERT_EQ(SetUpFrom(1).ok, 1);
-    const FitRegion& r = ws.region;
+    const FitRegion& r = region;
     EXPECT_FLOAT_EQ(r.width[0], 3.0f);
     EXPECT_FLOAT_EQ(r.expectedWidth, 2.0f);
     EXPECT_TRUE(r.stepContinuum);
@@ -230,7 +229,7 @@ TEST_F(LldTest, APeakOnTheStepOfTheFirstRegionIsDropped) {
     EXPECT_EQ(prompt.prompts()[0].text, "Peak at Channel 100 dropped (Press F1 for Help)");
     EXPECT_EQ(prompt.prompts()[0].caption, "The peak is too near the LLD Step");
     EXPECT_EQ(ws.peaks.count, 1);
-    EXPECT_EQ(ws.region.firstPeak, 1);
+    EXPECT_EQ(region.firstPeak, 1);
     EXPECT_NEAR(ws.peaks[1].centroid, 600.0f, 1e-3);
 }
 
@@ -239,15 +238,15 @@ TEST_F(LldTest, APeakOnTheStepOfTheFirstRegionIsDropped) {
 // calibration's width, not from the dropped peak's fitted one.
 TEST_F(LldTest, ThePeakAfterADroppedOneStartsFromTheCalibrationWidth) {
     Peaks({100, 600}, 30.0f);
-    ws.region.previousFirst = 1;
-    ws.region.previousCount = 1;
-    ws.region.peakCount = 1;
-    ws.region.width[0] = 0.5f * width;
-    ws.region.lowTail[0] = 0.9f;
+    ws.fitting.previousFirst = 1;
+    ws.fitting.previousCount = 1;
+    region.peakCount = 1;
+    region.width[0] = 0.5f * width;
+    region.lowTail[0] = 0.9f;
     ASSERT_EQ(SetUpFrom(1, {.firstRegion = true}).ok, 1);
     ASSERT_EQ(ws.peaks.count, 1);
-    EXPECT_FLOAT_EQ(ws.region.width[0], PeakWidthAt(ws, ws.peaks[1].centroid));
-    EXPECT_FLOAT_EQ(ws.region.lowTail[0], LowTailAt(ws, ws.peaks[1].centroid));
+    EXPECT_FLOAT_EQ(region.width[0], PeakWidthAt(ws, ws.peaks[1].centroid));
+    EXPECT_FLOAT_EQ(region.lowTail[0], LowTailAt(ws, ws.peaks[1].centroid));
 }
 
 TEST_F(LldTest, TheStepCheckSparesOtherRegionsHandPeaksAndPendingPeaks) {
@@ -271,11 +270,11 @@ TEST_F(SetupTest, AnIrregularBackgroundGivesTheLargeStepMeasure) {
     Peaks({1000}, 50.0f);
     for (int c = 900; c < 1100; ++c) ws.spectrum.counts[c] = (c / 3) % 2 == 0 ? 100.0 : 600.0;
     ASSERT_EQ(SetUpFrom(1).ok, 1);
-    EXPECT_FLOAT_EQ(ws.region.stepMeasure, 999.9f);
-    EXPECT_FALSE(ws.region.linearAdequate);
+    EXPECT_FLOAT_EQ(region.stepMeasure, 999.9f);
+    EXPECT_FALSE(region.linearAdequate);
     // Too irregular to judge: the step-like mark is set and the region is
     // formed around the peak's own extent.
-    EXPECT_TRUE(ws.region.stepLike);
+    EXPECT_TRUE(region.stepLike);
 }
 
 }  // namespace

@@ -6,13 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
 
+#include "peaks/fit_region.h"
+#include "support/shell_fixture.h"
 #include "workspace/peak_list.h"
 #include "workspace/workspace.h"
-#include "support/shell_fixture.h"
 
 namespace corvalites::testing {
 
@@ -94,15 +96,26 @@ struct SearchTest : ::testing::Test, ShellFixture {
     float width = 2.0f;
 };
 
-// A search fixture with the region parameters the region tests start from.
+// A search fixture with the region parameters the region tests start from,
+// and a region of its own to set up and fit.
 struct RegionTest : SearchTest {
     RegionTest() {
         ws.params.PeakSepFactor = 11;
         ws.params.RegionEndChannels = 15;
         ws.params.WidthFactor = 2.55f;
         ws.params.AreaSigma = 1.0f;
-        ws.region.searchLowLimit = ws.params.SearchStart;
+        ws.fitting.searchLowLimit = ws.params.SearchStart;
     }
+
+    // A fresh region, and nothing remembered of a region fitted before.
+    void ForgetRegion() {
+        region = FitRegion{};
+        ws.fitting = FittingState{};
+        ws.fitting.searchLowLimit = 10.0f;
+    }
+
+    std::unique_ptr<FitRegion> ownedRegion = std::make_unique<FitRegion>();
+    FitRegion& region = *ownedRegion;
 };
 
 // Region fits with position, width and continuum refinement on, for test

@@ -3,17 +3,19 @@
 // "Peak Database.csv".
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "workspace/nuclide_library.h"
+#include "peaks/fit_region.h"
 #include "peaks/peak_list_file.h"
 #include "peaks/region_completion.h"
 #include "reports/peak_fit_report.h"
 #include "support/shell_fixture.h"
 #include "support/temp_dir.h"
+#include "workspace/nuclide_library.h"
 
 namespace corvalites {
 namespace {
@@ -70,9 +72,9 @@ struct PeakFitReportTest : ::testing::Test {
         p.fittedArea = 12345.0f;
         p.fittedAreaUncert = 2.5f;
         p.fitted = 1;
-        FitRegion& r = ws.region;
-        r.previousFirst = 1;
-        r.previousCount = 1;
+        ws.fitting.previousFirst = 1;
+        ws.fitting.previousCount = 1;
+        FitRegion& r = region;
         r.startChannel = 980;
         r.endChannel = 1020;
         r.centre = 1000.0f;
@@ -89,7 +91,7 @@ struct PeakFitReportTest : ::testing::Test {
     // its observer.
     void ReportOneRegion() {
         OpenFit(ws, report);
-        CompleteRegion(ws, report);
+        CompleteRegion(ws, region, report);
         CloseFit(ws, report);
     }
     void StartAfresh() {
@@ -106,6 +108,8 @@ struct PeakFitReportTest : ::testing::Test {
     testing::ShellFixture fx;
     Workspace& ws = fx.ws;
     PeakFitReport report;
+    std::unique_ptr<FitRegion> ownedRegion = std::make_unique<FitRegion>();
+    FitRegion& region = *ownedRegion;
 };
 
 TEST_F(PeakFitReportTest, OneRegionGivesTheExactReportPeakListAndDatabase) {
@@ -133,23 +137,23 @@ TEST_F(PeakFitReportTest, OneRegionGivesTheExactReportPeakListAndDatabase) {
 TEST_F(PeakFitReportTest, TwoSigmaBackgroundSumsTheFittedContinuum) {
     AddStandardPeak();
     // Channels 996..1004: 9 x 10 + 0.5 x 0 (symmetric about the centre).
-    EXPECT_DOUBLE_EQ(TwoSigmaBackground(ws, 1000.0, 2.0), 90.0);
+    EXPECT_DOUBLE_EQ(TwoSigmaBackground(region, 1000.0, 2.0), 90.0);
     // Channels 1007..1013 (trunc of 1007.5 and 1013.5) around a later peak.
-    EXPECT_DOUBLE_EQ(TwoSigmaBackground(ws, 1010.5, 1.5),
+    EXPECT_DOUBLE_EQ(TwoSigmaBackground(region, 1010.5, 1.5),
                      7 * 10.0 + 0.5 * (7 + 8 + 9 + 10 + 11 + 12 + 13));
-    ws.region.continuumTerms = 3;
-    ws.region.solver.solution[2] = 1.0;  // quadratic term in channel - centre
-    EXPECT_DOUBLE_EQ(TwoSigmaBackground(ws, 1000.0, 1.0), 5 * 10.0 + (4 + 1 + 0 + 1 + 4));
+    region.continuumTerms = 3;
+    region.solver.solution[2] = 1.0;  // quadratic term in channel - centre
+    EXPECT_DOUBLE_EQ(TwoSigmaBackground(region, 1000.0, 1.0), 5 * 10.0 + (4 + 1 + 0 + 1 + 4));
     // The step continuum is the region model less its peaks (here a peak of
     // 1000 counts per channel everywhere, and no step).
-    ws.region.continuumTerms = 2;
-    ws.region.stepContinuum = true;
-    ws.region.peakCount = 1;
-    ws.region.solver.solution[2] = 1000.0;
-    for (auto& row : ws.region.basis) row[0] = 1.0;
-    EXPECT_DOUBLE_EQ(TwoSigmaBackground(ws, 1000.0, 2.0), 90.0);
-    ws.region.haveSolution = false;
-    EXPECT_DOUBLE_EQ(TwoSigmaBackground(ws, 1000.0, 2.0), 0.0);
+    region.continuumTerms = 2;
+    region.stepContinuum = true;
+    region.peakCount = 1;
+    region.solver.solution[2] = 1000.0;
+    for (auto& row : region.basis) row[0] = 1.0;
+    EXPECT_DOUBLE_EQ(TwoSigmaBackground(region, 1000.0, 2.0), 90.0);
+    region.haveSolution = false;
+    EXPECT_DOUBLE_EQ(TwoSigmaBackground(region, 1000.0, 2.0), 0.0);
 }
 
 TEST_F(PeakFitReportTest, LibraryMarksPreferInsertedOverLibraryEnergy) {
@@ -171,7 +175,7 @@ TEST_F(PeakFitReportTest, LibraryMarksPreferInsertedOverLibraryEnergy) {
 
 TEST_F(PeakFitReportTest, WidthAtItsLimitIsMarkedWithLegend) {
     PeakRecord& p = AddStandardPeak();
-    ws.region.width[0] = 2.5f;  // 25 % from the expected 2 channels, limit 0.98 x 20 %
+    region.width[0] = 2.5f;  // 25 % from the expected 2 channels, limit 0.98 x 20 %
     ReportOneRegion();
     const std::string line = Report().substr(kTitle.size() + kHeads.size());
     EXPECT_EQ(line.substr(0, 23), " 1000.0  1000.0   5.89!");
@@ -181,14 +185,14 @@ TEST_F(PeakFitReportTest, WidthAtItsLimitIsMarkedWithLegend) {
     // width: sigma 4 counts as 2, no mark.
     StartAfresh();
     p.centroid = 511.0f;
-    ws.region.width[0] = 4.0f;
-    ws.region.doubleWidth511 = true;
+    region.width[0] = 4.0f;
+    region.doubleWidth511 = true;
     ReportOneRegion();
     std::string text = Report();
     EXPECT_EQ(text.find('!'), std::string::npos) << text;
     // Without the mark the same width is at its limit.
     StartAfresh();
-    ws.region.doubleWidth511 = false;
+    region.doubleWidth511 = false;
     ReportOneRegion();
     text = Report();
     EXPECT_NE(text.find("  9.42!"), std::string::npos) << text;
@@ -241,13 +245,13 @@ TEST_F(PeakFitReportTest, DetailedReportListsRegionAndNuclides) {
     for (const char* name : {"NUC1", "NUC2", "NUC3", "NUC4", "NUC5", "NUC6", "NUC7"})
         add(name, 1000.2f);
     AddStandardPeak();
-    ws.region.summation = true;
-    ws.region.criticalLimit = 37.4f;
+    region.summation = true;
+    region.criticalLimit = 37.4f;
     ReportOneRegion();
-    const std::string region = "                           980    1020      ";
+    const std::string limits = "                           980    1020      ";
     // 44 characters of region and six names of 8 pass 90: the list is cut.
     const std::string names = "NUC1    NUC2    NUC3    NUC4    NUC5    NUC6    ....";
-    EXPECT_EQ(Report(), kTitle + kHeads + kDetailHead + StandardLine() + region + names +
+    EXPECT_EQ(Report(), kTitle + kHeads + kDetailHead + StandardLine() + limits + names +
                             "\r\n The Currie Critical Limit is 37 counts\r\n\r\n");
 }
 
@@ -298,7 +302,7 @@ TEST_F(PeakFitReportTest, ReopenedReportIsAppendedAndNonFiniteValuesAreMarked) {
     p.fittedAreaUncert = std::nanf("");
     OpenFit(ws, report);
     ASSERT_TRUE(ws.fitProgress.open);
-    CompleteRegion(ws, report);
+    CompleteRegion(ws, region, report);
     const std::string text = Report();
     const std::string second = text.substr((kTitle + kHeads + StandardLine()).size());
     EXPECT_TRUE(
@@ -315,7 +319,7 @@ TEST_F(PeakFitReportTest, ReopenedReportIsAppendedAndNonFiniteValuesAreMarked) {
     OpenFit(ws, report);
     EXPECT_TRUE(report.writeFailed());
     ws.peaks[1].gammasPerSecond = 0.0f;
-    CompleteRegion(ws, report);
+    CompleteRegion(ws, region, report);
     EXPECT_FALSE(std::filesystem::exists(fx.dir.path() / kPeakFitReportName));
     EXPECT_NEAR(ws.peaks[1].gammasPerSecond, 12.345f, 1e-3f);
 }

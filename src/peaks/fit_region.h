@@ -1,8 +1,9 @@
 #pragma once
 // The region being fitted: which peaks and channels, the continuum, the
-// per-peak shape values, the linear solution with its covariance, and the
-// bookkeeping the fitting driver carries from region to region. One instance
-// per workspace; the region model and the fitting driver work on it.
+// per-peak shape values, and the linear solution with its covariance. Owned
+// by whoever fits: the fitting driver keeps one for the analysis from region
+// to region, and a calibration or a single-peak test fits one of its own
+// without disturbing it. Some 320 kB of work arrays: kept on the heap.
 
 #include <array>
 
@@ -13,16 +14,6 @@ namespace corvalites {
 inline constexpr int kMaxRegionPeaks = 20;
 inline constexpr int kMaxGrowingPeaks = 25;  // considered before trimming
 inline constexpr int kMaxRegionChannels = 300;
-inline constexpr int kMaxAuxiliaryPeaks = 100;
-
-// One entry of the auxiliary peaks file.
-struct AuxiliaryPeak {
-    float energy = 0.0f;       // keV
-    float widthFactor = 1.0f;  // multiplies the calibration width near the energy
-    // Above 0: the energy of a peak to insert when the named peak is found;
-    // negative: the region of a peak at the energy takes the step continuum.
-    float third = -1.0f;
-};
 
 struct FitRegion {
     using Row = SolverWork::Row;
@@ -33,16 +24,12 @@ struct FitRegion {
     int startChannel = 0;
     int endChannel = 0;   // endChannel - startChannel <= 299
     float centre = 0.0f;  // (start + end) * 0.5; the polynomial runs in channel - centre
-    // The Peak Search Start Channel, lowered to the first fitted peak's
-    // centroid - 3 widths when that is lower.
-    float searchLowLimit = 0.0f;
 
     int continuumTerms = 2;       // 2 linear, 3 quadratic
     bool stepContinuum = false;   // two terms: a constant and a step
     bool stepLike = false;        // the background differs markedly across the region
     bool continuumFixed = false;  // chosen by the user or a stored code
     bool userRegion = false;      // limits set by Set Region Width
-    bool peakLimitsSet = false;   // by Set Peak Limits
     bool summation = false;       // Use summation for Area
     bool forced = false;          // a split or user region: its peaks follow from its limits
 
@@ -83,27 +70,15 @@ struct FitRegion {
     // Both background windows lie on a straight line: the continuum choice
     // may stay linear.
     bool linearAdequate = false;
-    float criticalLimit = 0.0f;  // Currie limit of the peak last examined, counts
 
-    int previousFirst = 0;  // the region fitted last
-    int previousCount = 0;
-    // The continuum terms of the last accepted fit and the centroid of its
-    // first peak: a strong single peak last fitted curved is iterated before
-    // the continuum choice solves it again.
-    int acceptedTerms = 0;
-    float acceptedCentroid = -1.0f;
     int candidateChannel = 0;  // a new peak found in the residuals
     float candidateSignificance = 0.0f;
+    // The Currie limit of the peak last examined for removal, counts; a
+    // region that computes none keeps the one before for its report line.
+    float criticalLimit = 0.0f;
 
-    std::array<AuxiliaryPeak, kMaxAuxiliaryPeaks> auxiliary{};
-    int auxiliaryCount = 0;
-
-    bool widthLimitReached = false;  // for the "!" legend of the fitting report
+    bool widthLimitReached = false;  // the width fit stopped at its bound
     bool doubleWidth511 = false;
-    bool peakRemoved = false;
-    bool peakAdded = false;
-    bool searchDone = false;
-    bool peaksFitted = false;
 
     int channelCount() const { return endChannel - startChannel + 1; }
 };
