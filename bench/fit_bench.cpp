@@ -13,9 +13,9 @@
 
 #include "bare_workspace.h"
 #include "peaks/fitting_driver.h"
+#include "peaks/peak_search.h"
 #include "reports/peak_fit_report.h"
 #include "workspace/peak_list.h"
-#include "peaks/peak_search.h"
 
 namespace corvalites {
 namespace {
@@ -40,7 +40,7 @@ void UseSynthetic16k(Bench& b) {
 void SearchAndFit(benchmark::State& state, Bench& b) {
     int fitted = 0;
     for (auto _ : state) {
-        PeakSearch(b.ws);
+        (void)PeakSearch(b.ws);
         PeakFitReport report;
         benchmark::DoNotOptimize(FitAllPeaks(b.ws, report));
         fitted = 0;
@@ -52,7 +52,7 @@ void SearchAndFit(benchmark::State& state, Bench& b) {
 
 // The fit alone, each time from the same search result.
 void FitOnly(benchmark::State& state, Bench& b) {
-    PeakSearch(b.ws);
+    (void)PeakSearch(b.ws);
     const PeakList searched = b.ws.peaks;
     const FittingState fitting = b.ws.fitting;
     for (auto _ : state) {

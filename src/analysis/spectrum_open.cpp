@@ -180,7 +180,7 @@ int OpenSpectrum(Workspace& ws, bool interactive) {
 
     // Outside automated runs the peaks of the last analysis of this file come
     // back, so that it need not be searched and fitted again.
-    if (!ws.run.automated) LoadPeakList(ws);
+    if (!ws.run.automated) (void)LoadPeakList(ws);  // none yet: the list stays empty
 
     if (s.loadMode != LoadMode::Add) FinishOpen(ws, 1, interactive);
     return 1;

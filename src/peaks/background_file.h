@@ -19,7 +19,7 @@ struct Workspace;
 // directory under the current background file name (params.DefaultBkgFile).
 // On success subtraction is switched on and the file is loaded back. Returns
 // 1 or 0; on failure the subtraction settings are left as they were.
-int SaveBackgroundFile(Workspace& ws);
+[[nodiscard]] int SaveBackgroundFile(Workspace& ws);
 
 // --- Choosing a background file -------------------------------------------
 

@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "peaks/background_file.h"
-#include "workspace/background_record.h"
 #include "platform/byte_cursor.h"
 #include "platform/file_io.h"
 #include "platform/plain_names.h"
 #include "platform/stored_paths.h"
+#include "workspace/background_record.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

@@ -10,9 +10,9 @@
 
 #include "calibration/current_calibration.h"
 #include "calibration/energy_tolerance.h"
+#include "numeric/report_format.h"
 #include "peaks/background_file.h"
 #include "peaks/gammas_per_second.h"
-#include "numeric/report_format.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

@@ -17,12 +17,12 @@ struct FitRegion;
 // One peak of a region just completed, with what its report line shows
 // beyond the peak list.
 struct CompletedPeak {
-    int number = 0;            // in the peak list
-    PeakRecord shown;          // the record before its background subtraction
-    double energy = 0.0;       // keV
-    double background = 0.0;   // fitted continuum within 2 sigma of the centroid, counts
-    bool widthAtLimit = false; // the iterative width fit reached its limiting value
-    std::string subtraction;   // the background subtraction lines
+    int number = 0;             // in the peak list
+    PeakRecord shown;           // the record before its background subtraction
+    double energy = 0.0;        // keV
+    double background = 0.0;    // fitted continuum within 2 sigma of the centroid, counts
+    bool widthAtLimit = false;  // the iterative width fit reached its limiting value
+    std::string subtraction;    // the background subtraction lines
 };
 
 class FitObserver {

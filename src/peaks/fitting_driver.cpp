@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "calibration/current_calibration.h"
+#include "peaks/fit_observer.h"
+#include "peaks/peak_list_edit.h"
 #include "peaks/region_areas.h"
+#include "peaks/region_completion.h"
 #include "peaks/region_fit.h"
 #include "peaks/region_setup.h"
-#include "peaks/fit_observer.h"
-#include "peaks/region_completion.h"
 #include "workspace/workspace.h"
-#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

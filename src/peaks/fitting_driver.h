@@ -24,7 +24,7 @@ struct FitSession {
     std::unique_ptr<FitRegion> region = std::make_unique<FitRegion>();
     int cursorChannel = 0;
     int agreedChannel = 0;
-    int addedPeak = 0;  // the peak added last in this region, 0 when none
+    int addedPeak = 0;                // the peak added last in this region, 0 when none
     FitObserver* observer = nullptr;  // none: nobody is told
 
     FitObserver& Observer() {
@@ -42,14 +42,14 @@ struct FitSession {
 // stays on view for the Fitting Delay (the stop flag ends the wait). The
 // residual search follows ws.lookForNewPeaks, the working switch a high dead
 // time turns off.
-int FitAllPeaks(Workspace& ws, FitObserver& observer);
+[[nodiscard]] int FitAllPeaks(Workspace& ws, FitObserver& observer);
 
 // Fits the region that starts at the session region's first peak, adding
 // and removing peaks as the fit shows, and marks its peaks fitted. Returns 1 when the
 // region was accepted (or there was nothing left to fit), 0 when it could
 // not be set up or fitted. In automatic mode the questions about keeping an
 // added peak are asked as well.
-int FitNextRegion(Workspace& ws, FitSession& session, bool automatic);
+[[nodiscard]] int FitNextRegion(Workspace& ws, FitSession& session, bool automatic);
 
 // The residual search of the region just fitted: the channel of a new peak
 // (0 when none); its significance stays in region.candidateSignificance.

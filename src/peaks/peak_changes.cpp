@@ -9,10 +9,10 @@
 
 #include "calibration/current_calibration.h"
 #include "peaks/fitting_driver.h"
+#include "peaks/peak_list_edit.h"
 #include "peaks/peak_search_filter.h"
 #include "peaks/region_areas.h"
 #include "workspace/workspace.h"
-#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

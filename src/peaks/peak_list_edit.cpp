@@ -167,5 +167,4 @@ int FindPeakNearEnergy(const Workspace& ws, float energy) {
     return 0;
 }
 
-
 }  // namespace corvalites

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "peaks/peak_list_edit.h"
 #include "platform/byte_cursor.h"
 #include "platform/file_io.h"
 #include "platform/plain_names.h"
 #include "workspace/workspace.h"
-#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

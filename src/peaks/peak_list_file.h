@@ -51,7 +51,7 @@ std::vector<std::uint8_t> EncodePeakListFile(const PeakList& list, const std::st
 // of more than 499 peaks, or a spectrum name that does not fit the file, is
 // not saved: the user is told and an older file is removed, so that it can
 // never be restored in place of this analysis. Returns 1 when written.
-int SavePeakList(Workspace& ws);
+[[nodiscard]] int SavePeakList(Workspace& ws);
 
 // Restores the saved list when it belongs to the current spectrum: the name
 // matches in any letter case, the file is not older than the spectrum file,
@@ -59,6 +59,6 @@ int SavePeakList(Workspace& ws);
 // spectra from an MCA, nor Genie CNF spectra whose header is ignored. The
 // count is clamped to 499; a short file leaves the list empty. Returns 1 when
 // restored (the list then counts as searched and fitted).
-int LoadPeakList(Workspace& ws);
+[[nodiscard]] int LoadPeakList(Workspace& ws);
 
 }  // namespace corvalites

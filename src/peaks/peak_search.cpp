@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <span>
 
-#include "workspace/peak_list.h"
+#include "peaks/peak_list_edit.h"
 #include "peaks/peak_search_stages.h"
 #include "platform/file_io.h"
+#include "workspace/peak_list.h"
 #include "workspace/workspace.h"
-#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {
@@ -70,7 +70,7 @@ int PeakSearch(Workspace& ws) {
     if (!ws.peaks.tooManyPeaks) RunSecondDifferenceRescan(ws);
     if (ws.params.UseLibSearch && !ws.peaks.tooManyPeaks && !LibraryPeakSearch(ws)) ok = false;
     // A missing auxiliary peaks file is a warning; the other stages stand.
-    if (ws.params.UseAuxPeaks) ReadAuxiliaryPeaks(ws);
+    if (ws.params.UseAuxPeaks) (void)ReadAuxiliaryPeaks(ws);
 
     const std::string listing = SecondDifferenceListing(ws);
     if (!WriteReport(ws, listing)) ok = false;

@@ -20,12 +20,12 @@ inline constexpr const char* kDiagnosticReportName = "Diagnostic Report.txt";
 // when it stopped at "Too many Peaks were found" or on the user's abort
 // (the peaks found so far stay), when the peak search library could not be
 // read, or when the diagnostic report could not be written.
-int PeakSearch(Workspace& ws);
+[[nodiscard]] int PeakSearch(Workspace& ws);
 
 // Stage 3 on its own (also the Library Peak Search command): tries the lines
 // of the peak search library inside the search range. Returns 0 when the
 // library could not be read.
-int LibraryPeakSearch(Workspace& ws);
+[[nodiscard]] int LibraryPeakSearch(Workspace& ws);
 
 // One library line: marks the peak found at its energy, or inserts one
 // there; without unconditional reporting an inserted peak must pass a
@@ -36,12 +36,12 @@ void TryLibraryLine(Workspace& ws, float energy, FitRegion& trial);
 // Stage 4: reads the auxiliary peaks file into ws.auxiliaryPeaks and
 // inserts the extra peaks it names beside peaks found. Returns 0 when the
 // file could not be opened (the user is warned).
-int ReadAuxiliaryPeaks(Workspace& ws);
+[[nodiscard]] int ReadAuxiliaryPeaks(Workspace& ws);
 
 // The search before an energy calibration from a spectrum: an old energy
 // and shape calibration may be cleared, then a search with the discriminator
 // doubled (and doubled again while 101 or more peaks are found), without the
 // library and auxiliary stages. Returns 0 when the user cancels.
-int SearchForCalibration(Workspace& ws);
+[[nodiscard]] int SearchForCalibration(Workspace& ws);
 
 }  // namespace corvalites

@@ -9,13 +9,13 @@
 
 #include "calibration/current_calibration.h"
 #include "numeric/text_numbers.h"
-#include "workspace/peak_list.h"
+#include "peaks/peak_list_edit.h"
 #include "peaks/peak_search.h"
 #include "peaks/peak_search_stages.h"
 #include "platform/file_io.h"
 #include "platform/plain_names.h"
+#include "workspace/peak_list.h"
 #include "workspace/workspace.h"
-#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

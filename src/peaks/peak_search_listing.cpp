@@ -5,8 +5,8 @@
 #include <string>
 
 #include "calibration/current_calibration.h"
-#include "workspace/peak_list.h"
 #include "peaks/peak_search_stages.h"
+#include "workspace/peak_list.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

@@ -7,11 +7,11 @@
 #include <span>
 
 #include "calibration/current_calibration.h"
-#include "workspace/peak_list.h"
+#include "peaks/peak_list_edit.h"
 #include "peaks/peak_search_filter.h"
 #include "peaks/peak_search_stages.h"
+#include "workspace/peak_list.h"
 #include "workspace/workspace.h"
-#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "calibration/current_calibration.h"
-#include "workspace/peak_list.h"
-#include "peaks/peak_search_stages.h"
-#include "workspace/workspace.h"
 #include "peaks/peak_list_edit.h"
+#include "peaks/peak_search_stages.h"
+#include "workspace/peak_list.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -43,11 +43,11 @@ RegionFitResult FitCurrentRegion(Workspace& ws, FitRegion& region,
 // leaves the region solved (first pass) and returns false when a solve
 // failed. Stopped early by the user's abort. Position fitting moves the
 // centroids of the region's peaks in the list.
-bool FitPositions(Workspace& ws, FitRegion& region);
+[[nodiscard]] bool FitPositions(Workspace& ws, FitRegion& region);
 bool FitWidthsAndTails(Workspace& ws, FitRegion& region, const RegionFitOptions& options,
                        float* lastImprovement);
 // Positions, then widths and tails, then positions and widths again as
 // the switches and the last improvement call for.
-bool IterateRegion(Workspace& ws, FitRegion& region, const RegionFitOptions& options);
+[[nodiscard]] bool IterateRegion(Workspace& ws, FitRegion& region, const RegionFitOptions& options);
 
 }  // namespace corvalites

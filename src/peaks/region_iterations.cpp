@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "calibration/current_calibration.h"
-#include "workspace/peak_list.h"
 #include "peaks/region_fit.h"
 #include "peaks/region_model.h"
+#include "workspace/peak_list.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

@@ -176,7 +176,8 @@ void PeakFitReport::FitClosed(Workspace& ws) {
         legend += "\r\n ! indicates the Iterative Peak Width fitting reached a limiting value.\r\n";
     Write(ws, legend);
 
-    SavePeakList(ws);
+    // A peak list that cannot be saved is told there; the fit's values stand.
+    (void)SavePeakList(ws);
 
     const std::string csv = PeakDatabaseText(ws);
     while (!WriteFileAtomically(ws.workingDir / kPeakDatabaseName, Bytes(csv))) {

@@ -75,8 +75,8 @@ TEST_F(DriverPathsTest, APeakRemovedAsTheFitStopsLeavesTheNextRegionUnfitted) {
     ws.params.PromptRemovePeak = 0;
     Build(2048, 100.0, {{800.0, 40000.0}, {806.0, 8000.0}, {1500.0, 20000.0}});
     List({792.0, 800.0, 1500.0});  // nothing at 792
-    prompt.Queue(kAnswerYes);     // add the peak at 806
-    prompt.Queue(kAnswerCancel);  // abort at the keep question
+    prompt.Queue(kAnswerYes);      // add the peak at 806
+    prompt.Queue(kAnswerCancel);   // abort at the keep question
     EXPECT_EQ(FitAllPeaks(ws, report), 0);
     ASSERT_EQ(PromptsSaying("Keep the Peak"), 1);
     ASSERT_EQ(PeakNear(792.0) > 0 && std::fabs(ws.peaks[PeakNear(792.0)].centroid - 792.0) < 3.0,
@@ -202,7 +202,7 @@ TEST_F(DriverPathsTest, PeaksAtTheSpectrumEndsAndEmptyCountsGiveFiniteResults) {
     for (const Case& c : cases) {
         Build(2048, c.continuum, c.truth);
         List(c.listed);
-        FitAllPeaks(ws, report);
+        (void)FitAllPeaks(ws, report);  // whatever it fits must be finite
         for (int k = 1; k <= ws.peaks.count; ++k) {
             const PeakRecord& p = ws.peaks[k];
             EXPECT_TRUE(std::isfinite(p.fittedArea)) << c.what << " peak " << k;
