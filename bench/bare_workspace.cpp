@@ -29,8 +29,8 @@ bool BareWorkspace::OpenStraight() {
 }
 
 void BareWorkspace::UseSynthetic(const tools::SyntheticDetector& detector,
-                                 const std::vector<tools::SyntheticPeak>& peaks,
-                                 std::uint32_t seed, float liveTime) {
+                                 const std::vector<tools::SyntheticPeak>& peaks, std::uint32_t seed,
+                                 float liveTime) {
     const auto counts = tools::CountedSpectrum(tools::ExpectedCounts(detector, peaks), seed);
     SpectrumRecord& s = ws.spectrum;
     s.info.NumChannels = static_cast<std::int16_t>(detector.channels);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "workspace/analysis_results.h"
 #include "platform/message_prompt.h"
 #include "platform/status_line.h"
-#include "workspace/workspace.h"
 #include "simulate/simulation_job.h"
+#include "workspace/analysis_results.h"
+#include "workspace/workspace.h"
 
 namespace corvalites::bench {
 

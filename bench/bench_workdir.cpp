@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "bench_scene.h"
 #include "analysis/parameters/defaults_load.h"
+#include "bench_scene.h"
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bare_workspace.h"
-#include "workspace/peak_list.h"
 #include "peaks/peak_search.h"
 #include "peaks/peak_search_stages.h"
+#include "workspace/peak_list.h"
 
 namespace corvalites {
 namespace {

@@ -24,8 +24,8 @@ int PrintReport(Workspace& ws, const char* reportName) {
         printed = ws.printer->Print(report);
     } else {
         printed.outcome = PrintOutcome::NoPrinter;
-        printed.message = std::string("No printer is available: \"") + reportName +
-                          "\" was not printed";
+        printed.message =
+            std::string("No printer is available: \"") + reportName + "\" was not printed";
     }
     if (printed.outcome == PrintOutcome::Printed) return 1;
     ws.prompt.Tell(printed.message, "Printing", kOk | kIconWarning);

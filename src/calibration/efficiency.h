@@ -4,8 +4,8 @@
 // linear-energy form) or from measured efficiency points, with its relative
 // uncertainty. Efficiencies and uncertainties are fractions.
 
-#include "workspace/detector_calibration.h"
 #include "calibration/evaluation_context.h"
+#include "workspace/detector_calibration.h"
 #include "workspace/spectrum_record.h"
 
 namespace corvalites {

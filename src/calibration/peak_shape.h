@@ -3,8 +3,8 @@
 // width, the low- and high-energy tailing and the width modification factor at
 // a channel. Widths are standard deviations in channels.
 
-#include "workspace/detector_calibration.h"
 #include "calibration/evaluation_context.h"
+#include "workspace/detector_calibration.h"
 
 namespace corvalites {
 

@@ -51,13 +51,13 @@ double LineVariance(const SetModel& m, int row, int column, const SolveOptions& 
 // 1/(1e-6 R) when only the principal peak is used). Fills `activities`;
 // false when the normal matrix is singular.
 [[nodiscard]] bool SolveFirstPass(const SetModel& m, const SolveOptions& o, SolverWork& work,
-                    std::vector<double>& activities);
+                                  std::vector<double>& activities);
 
 // Second pass: weights 1/v on every row; the inverse of the normal matrix is
 // the covariance of the activities, returned row by row in `covariance`.
 // False when the matrix is singular.
 [[nodiscard]] bool SolveSecondPass(const SetModel& m, const SolveOptions& o, SolverWork& work,
-                     std::vector<double>& covariance);
+                                   std::vector<double>& covariance);
 
 // The column of the nuclide to take out for a negative (or zero) activity:
 // among the columns with activity <= 0 that are not exempt and whose

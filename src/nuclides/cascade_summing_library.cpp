@@ -10,8 +10,8 @@
 
 #include "calibration/current_calibration.h"
 #include "nuclides/listing_parsing.h"
-#include "workspace/nuclide_library.h"
 #include "platform/file_io.h"
+#include "workspace/nuclide_library.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

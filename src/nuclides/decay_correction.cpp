@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "workspace/workspace.h"
 #include "workspace/sample_info.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "nuclides/activity_report.h"
 #include "nuclides/interference_set.h"
 #include "nuclides/set_reporting.h"
-#include "nuclides/activity_report.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -43,10 +43,9 @@ void SolveSet(Workspace& ws, AnalysisWork& work, const InterferenceSet& set) {
         }
         // A consistency restart solves both passes and evaluates again; an
         // activity it leaves at 0 or below is dropped with the smallest below.
-        const int negative =
-            restart > 0 ? -1
-                        : ChooseNegativeNuclide(m, activities, confidence, exempt,
-                                                ws.params.MinConfidence);
+        const int negative = restart > 0 ? -1
+                                         : ChooseNegativeNuclide(m, activities, confidence, exempt,
+                                                                 ws.params.MinConfidence);
         if (negative >= 0) {
             const int n = set.nuclides[static_cast<std::size_t>(negative)];
             q.diagnosticText += NegativeActivityNote(ReportName(ws, n));

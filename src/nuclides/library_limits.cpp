@@ -11,11 +11,11 @@
 #include "calibration/current_calibration.h"
 #include "nuclides/decay_correction.h"
 #include "nuclides/half_life.h"
-#include "workspace/library_reader.h"
 #include "nuclides/limits_of_detection.h"
+#include "numeric/report_format.h"
 #include "platform/file_io.h"
 #include "platform/message_prompt.h"
-#include "numeric/report_format.h"
+#include "workspace/library_reader.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

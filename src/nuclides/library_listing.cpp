@@ -7,8 +7,8 @@
 #include <span>
 
 #include "nuclides/half_life.h"
-#include "platform/file_io.h"
 #include "numeric/report_format.h"
+#include "platform/file_io.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

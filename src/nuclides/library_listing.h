@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "workspace/nuclide_library.h"
 #include "workspace/date_time.h"
+#include "workspace/nuclide_library.h"
 
 namespace corvalites {
 

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "workspace/library_codec.h"
-#include "workspace/library_files.h"
 #include "platform/file_io.h"
 #include "platform/plain_names.h"
+#include "workspace/library_codec.h"
+#include "workspace/library_files.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

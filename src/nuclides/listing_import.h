@@ -34,6 +34,7 @@ ImportedListing ParseListing(std::string_view text, ListingFormat format);
 // Returns 1, or 0 (library untouched, user told) when the file cannot be
 // read or holds no nuclide. The editor asks its own questions (unsaved
 // changes, its buffer) before calling this.
-[[nodiscard]] int ImportLibraryListing(Workspace& ws, const std::filesystem::path& file, ListingFormat format);
+[[nodiscard]] int ImportLibraryListing(Workspace& ws, const std::filesystem::path& file,
+                                       ListingFormat format);
 
 }  // namespace corvalites

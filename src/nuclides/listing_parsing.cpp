@@ -13,9 +13,6 @@ namespace {
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -30,7 +27,6 @@ char Upper(char c) {
 bool StartsWithLetter(std::string_view text) {
     return !text.empty() && IsLetter(text[0]);
 }
-
 
 std::string NameFrom(std::string_view line, std::size_t at) {
     std::string name;

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "calibration/current_calibration.h"
+#include "numeric/report_format.h"
 #include "platform/byte_cursor.h"
 #include "platform/file_io.h"
-#include "numeric/report_format.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

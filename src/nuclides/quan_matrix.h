@@ -83,7 +83,8 @@ struct QuanMatTable {
 // Returns 1, or 0 after "Cannot find data file" or "There were no
 // Interfering Nuclides in this Analysis". A damaged file is told and its
 // whole blocks are used.
-[[nodiscard]] int BuildQuanMatTable(Workspace& ws, const std::filesystem::path& file, QuanMatTable& table);
+[[nodiscard]] int BuildQuanMatTable(Workspace& ws, const std::filesystem::path& file,
+                                    QuanMatTable& table);
 // The same with "QuanMat.bin" of the working directory.
 [[nodiscard]] int BuildQuanMatTable(Workspace& ws, QuanMatTable& table);
 

@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "calibration/current_calibration.h"
-#include "nuclides/decay_correction.h"
 #include "calibration/energy_tolerance.h"
+#include "nuclides/activity_report.h"
+#include "nuclides/decay_correction.h"
 #include "nuclides/half_life.h"
 #include "nuclides/limits_of_detection.h"
 #include "nuclides/quan_matrix.h"
-#include "nuclides/activity_report.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

@@ -10,8 +10,8 @@
 
 #include "nuclides/activity_evaluation.h"
 #include "nuclides/interference_set.h"
-#include "workspace/nuclide_library.h"
 #include "numeric/invert_matrix.h"
+#include "workspace/nuclide_library.h"
 
 namespace corvalites {
 

@@ -50,6 +50,7 @@ struct CalibrationPoints {
 // the inverse normal matrix (the coefficients' covariance when the weights are
 // inverse variances). Fewer than two points shows "Need at least 2 Peaks for
 // Calibration" (when a prompt is given); a singular system fails as well.
-[[nodiscard]] bool PolynomialLeastSquares(CalibrationPoints& list, SolverWork& work, MessagePrompt* prompt);
+[[nodiscard]] bool PolynomialLeastSquares(CalibrationPoints& list, SolverWork& work,
+                                          MessagePrompt* prompt);
 
 }  // namespace corvalites

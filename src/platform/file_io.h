@@ -26,12 +26,14 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
 // Writes to a temporary file in the same directory, checking every write, and
 // renames it over the target, so a crash never leaves a half-written file.
 // Returns false (target untouched) on any failure.
-[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path,
+                                       std::span<const std::uint8_t> bytes);
 
 // Appends to an existing file (a report growing while an analysis runs),
 // checking every write. Returns false when the file cannot be opened or
 // written; it is not created.
-[[nodiscard]] bool AppendToFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+[[nodiscard]] bool AppendToFile(const std::filesystem::path& path,
+                                std::span<const std::uint8_t> bytes);
 
 // Last-write time of a file, or nullopt.
 std::optional<std::time_t> LastWriteTime(const std::filesystem::path& path);

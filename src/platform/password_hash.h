@@ -11,7 +11,7 @@ namespace corvalites {
 // PBKDF2-HMAC-SHA256 of `password` with `salt` and `iterations` rounds; fills
 // `key` with the first key.size() bytes. False when the hash could not be made.
 [[nodiscard]] bool DerivePasswordKey(std::string_view password, std::span<const std::uint8_t> salt,
-                       int iterations, std::span<std::uint8_t> key);
+                                     int iterations, std::span<std::uint8_t> key);
 
 // Fills `out` from the system's cryptographic random source.
 [[nodiscard]] bool RandomBytes(std::span<std::uint8_t> out);

@@ -7,9 +7,9 @@
 #include "nuclides/decay_correction.h"
 #include "nuclides/limits_of_detection.h"
 #include "platform/file_io.h"
+#include "platform/plain_names.h"
 #include "reports/template_engine.h"
 #include "reports/template_sections.h"
-#include "platform/plain_names.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "calibration/current_calibration.h"
-#include "reports/peak_fit_report.h"
 #include "numeric/report_format.h"
+#include "reports/peak_fit_report.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

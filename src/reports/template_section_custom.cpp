@@ -10,11 +10,11 @@
 
 #include "calibration/current_calibration.h"
 #include "nuclides/decay_correction.h"
-#include "workspace/library_reader.h"
 #include "nuclides/limits_of_detection.h"
 #include "numeric/report_format.h"
 #include "reports/template_format.h"
 #include "reports/template_sections.h"
+#include "workspace/library_reader.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

@@ -5,8 +5,8 @@
 
 #include "platform/file_io.h"
 #include "reports/template_engine.h"
-#include "workspace/workspace.h"
 #include "spectrum/readers/reader_common.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

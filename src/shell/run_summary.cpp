@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "numeric/report_format.h"
-#include "workspace/workspace.h"
 #include "spectrum/spectrum_readers.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

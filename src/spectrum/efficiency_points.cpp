@@ -2,9 +2,9 @@
 #include <array>
 #include <numeric>
 
-#include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
 #include "workspace/spectrum_record.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
+#include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {

@@ -47,7 +47,8 @@ SpectrumReadOptions ReadOptionsFor(const Workspace& ws, const SpectrumSource& so
 // detector description and geometry correction table a foreign file carries
 // (reading the correction file an Ortec SPC file names). Returns 1 when a
 // spectrum was loaded, else 0.
-[[nodiscard]] int ApplySpectrumRead(Workspace& ws, const SpectrumRead& read, const SpectrumSource& source);
+[[nodiscard]] int ApplySpectrumRead(Workspace& ws, const SpectrumRead& read,
+                                    const SpectrumSource& source);
 
 // The native reader. Fails when the file is short or declares a channel count
 // that is not 256 to 16384 in steps of 256; a file without a collection date
@@ -57,7 +58,8 @@ SpectrumRead ReadNativeSpectrum(std::span<const std::uint8_t> file,
 
 // Writes the current spectrum as a native file. Returns 1 when written, 0 when
 // nothing was written.
-[[nodiscard]] int WriteSpectrumFile(Workspace& ws, bool askName, bool withBackground, bool overwrite);
+[[nodiscard]] int WriteSpectrumFile(Workspace& ws, bool askName, bool withBackground,
+                                    bool overwrite);
 
 // The DataType a save uses: 2 (unsigned 16-bit) when every count of channels
 // 2 to NumChannels-1 is a whole number from 0 to 65534, otherwise 4 (floats).

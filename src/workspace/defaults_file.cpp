@@ -4,9 +4,9 @@
 
 #include "platform/byte_cursor.h"
 #include "platform/file_io.h"
+#include "platform/plain_names.h"
 #include "workspace/defaults_file.h"
 #include "workspace/password_fields.h"
-#include "platform/plain_names.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {

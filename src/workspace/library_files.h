@@ -32,9 +32,10 @@ std::optional<std::vector<std::uint8_t>> ReadLibraryBytes(Workspace& ws, const s
 
 // Replaces the library file whole (never half-written); false after telling
 // the user.
-[[nodiscard]] bool WriteLibraryBytes(Workspace& ws, const std::string& name, std::span<const std::uint8_t> bytes,
-                       bool throughCopy);
-[[nodiscard]] bool WriteLibraryBytes(Workspace& ws, const std::string& name, std::span<const std::uint8_t> bytes);
+[[nodiscard]] bool WriteLibraryBytes(Workspace& ws, const std::string& name,
+                                     std::span<const std::uint8_t> bytes, bool throughCopy);
+[[nodiscard]] bool WriteLibraryBytes(Workspace& ws, const std::string& name,
+                                     std::span<const std::uint8_t> bytes);
 
 // The peak search and limit-of-detection libraries are read again for every
 // analysis and are meant to be short. When the parameters dialogue chooses

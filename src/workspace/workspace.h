@@ -60,7 +60,7 @@ struct Workspace {
     MessagePrompt& prompt;
     StatusLine& status;
     StopFlag stop;
-    FileDialogs* dialogs = nullptr;  // none in unattended runs
+    FileDialogs* dialogs = nullptr;    // none in unattended runs
     ReportPrinter* printer = nullptr;  // none: nothing can be printed
     PasswordDialog* passwordDialog = nullptr;
 

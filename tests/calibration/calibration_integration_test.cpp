@@ -6,14 +6,14 @@
 
 #include <cmath>
 
-#include "calibration/calibration_file.h"
-#include "calibration/current_calibration.h"
-#include "calibration_fixture.h"
-#include "examples/example_calibration.h"
 #include "analysis/parameters/defaults_load.h"
 #include "analysis/parameters/parameter_setup.h"
 #include "analysis/spectrum_open.h"
+#include "calibration/calibration_file.h"
+#include "calibration/current_calibration.h"
 #include "calibration/geometry_choice.h"
+#include "calibration_fixture.h"
+#include "examples/example_calibration.h"
 #include "spectrum/sample_editing.h"
 
 namespace corvalites {

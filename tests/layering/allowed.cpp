@@ -7,4 +7,6 @@
 #include "spectrum/spectrum_file.h"
 #include "workspace/workspace.h"
 
-int LayeringProbeAllowed() { return corvalites::kMaxSolverSize; }
+int LayeringProbeAllowed() {
+    return corvalites::kMaxSolverSize;
+}

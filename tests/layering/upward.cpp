@@ -3,4 +3,6 @@
 #include "peaks/fitting_driver.h"
 #include "reports/peak_fit_report.h"
 
-int LayeringProbeUpward() { return 0; }
+int LayeringProbeUpward() {
+    return 0;
+}

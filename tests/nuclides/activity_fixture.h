@@ -9,9 +9,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "analysis/quantitative_analysis.h"
 #include "library_fixture.h"
 #include "nuclides/interference_set.h"
-#include "analysis/quantitative_analysis.h"
 #include "workspace/workspace.h"
 
 namespace corvalites::testing {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "identification_fixture.h"
 #include "calibration/energy_tolerance.h"
+#include "identification_fixture.h"
 
 namespace corvalites {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "workspace/library_codec.h"
-#include "workspace/nuclide_library.h"
 #include "platform/byte_cursor.h"
 #include "support/shell_fixture.h"
 #include "support/temp_dir.h"
+#include "workspace/library_codec.h"
+#include "workspace/nuclide_library.h"
 
 namespace corvalites::testing {
 

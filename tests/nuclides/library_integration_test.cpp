@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "library_fixture.h"
-#include "shell/command_line.h"
 #include "analysis/parameters/defaults_load.h"
 #include "analysis/spectrum_open.h"
+#include "library_fixture.h"
+#include "shell/command_line.h"
 #include "support/native_file_builder.h"
 
 namespace corvalites {

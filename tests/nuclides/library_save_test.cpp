@@ -5,9 +5,9 @@
 #include <deque>
 
 #include "library_fixture.h"
-#include "workspace/library_files.h"
 #include "nuclides/library_load.h"
 #include "platform/file_io.h"
+#include "workspace/library_files.h"
 
 namespace corvalites {
 namespace {

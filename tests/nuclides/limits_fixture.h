@@ -8,8 +8,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "workspace/workspace.h"
 #include "support/shell_fixture.h"
+#include "workspace/workspace.h"
 
 namespace corvalites::testing {
 

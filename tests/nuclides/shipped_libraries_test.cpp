@@ -7,13 +7,13 @@
 #include <map>
 #include <set>
 
+#include "analysis/parameters/shipped_defaults.h"
 #include "libraries/library_sources.h"
 #include "library_fixture.h"
 #include "nuclides/library_load.h"
-#include "workspace/library_reader.h"
 #include "platform/file_io.h"
-#include "analysis/parameters/shipped_defaults.h"
 #include "support/test_data.h"
+#include "workspace/library_reader.h"
 
 namespace corvalites {
 namespace {

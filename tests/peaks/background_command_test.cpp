@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/background_command.h"
 #include "calibration/calibration_file.h"
 #include "driver_fixture.h"
-#include "analysis/background_command.h"
 #include "peaks/background_file.h"
-#include "workspace/background_record.h"
 #include "peaks/gammas_per_second.h"
 #include "support/temp_dir.h"
+#include "workspace/background_record.h"
 
 namespace corvalites {
 namespace {

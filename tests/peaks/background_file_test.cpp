@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/spectrum_open.h"
 #include "peaks/background_file.h"
-#include "workspace/background_record.h"
 #include "peaks/gammas_per_second.h"
 #include "platform/byte_cursor.h"
 #include "search_fixture.h"
-#include "analysis/spectrum_open.h"
 #include "support/native_file_builder.h"
+#include "workspace/background_record.h"
 
 namespace corvalites {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <fstream>
 
+#include "analysis/full_analysis.h"
 #include "calibration/current_calibration.h"
-#include "workspace/library_codec.h"
 #include "peaks/peak_search.h"
 #include "search_fixture.h"
-#include "analysis/full_analysis.h"
+#include "workspace/library_codec.h"
 
 namespace corvalites {
 namespace {

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <functional>
 
+#include "analysis/spectrum_open.h"
+#include "peaks/peak_list_edit.h"
 #include "peaks/peak_list_file.h"
 #include "platform/byte_cursor.h"
 #include "search_fixture.h"
-#include "analysis/spectrum_open.h"
 #include "support/native_file_builder.h"
-#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "workspace/peak_list.h"
 #include "calibration/current_calibration.h"
 #include "calibration/energy_tolerance.h"
-#include "search_fixture.h"
 #include "peaks/peak_list_edit.h"
+#include "search_fixture.h"
+#include "workspace/peak_list.h"
 
 namespace corvalites {
 namespace {

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <vector>
 
+#include "peaks/peak_list_edit.h"
 #include "peaks/region_areas.h"
 #include "peaks/region_fit.h"
 #include "peaks/region_model.h"
 #include "peaks/region_setup.h"
 #include "search_fixture.h"
-#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "peaks/peak_list_edit.h"
 #include "peaks/region_areas.h"
 #include "peaks/region_model.h"
 #include "peaks/region_setup.h"
 #include "search_fixture.h"
-#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "calibration/current_calibration.h"
+#include "peaks/peak_list_edit.h"
 #include "peaks/region_model.h"
 #include "peaks/region_setup.h"
 #include "search_fixture.h"
-#include "peaks/peak_list_edit.h"
 
 namespace corvalites {
 namespace {

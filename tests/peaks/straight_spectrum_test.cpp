@@ -9,10 +9,10 @@
 #include <fstream>
 #include <vector>
 
-#include "calibration/current_calibration.h"
-#include "peaks/peak_search.h"
 #include "analysis/parameters/shipped_defaults.h"
 #include "analysis/spectrum_open.h"
+#include "calibration/current_calibration.h"
+#include "peaks/peak_search.h"
 #include "support/shell_fixture.h"
 #include "support/test_data.h"
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "workspace/library_codec.h"
 #include "reports/analysis_params_report.h"
 #include "reports/main_report.h"
 #include "reports/template_engine.h"
 #include "reports/template_fixture.h"
+#include "workspace/library_codec.h"
 
 namespace corvalites {
 namespace {

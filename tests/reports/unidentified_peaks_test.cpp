@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "workspace/nuclide_library.h"
 #include "reports/unidentified_peaks.h"
 #include "support/shell_fixture.h"
+#include "workspace/nuclide_library.h"
 
 namespace corvalites {
 namespace {

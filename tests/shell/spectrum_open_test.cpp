@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "shell/command_line.h"
 #include "analysis/parameters/defaults_load.h"
+#include "shell/command_line.h"
 #include "support/native_file_builder.h"
 #include "support/shell_fixture.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "workspace/detector_calibration.h"
-#include "workspace/background_record.h"
 #include "platform/byte_cursor.h"
+#include "workspace/background_record.h"
+#include "workspace/detector_calibration.h"
 #include "workspace/sample_info.h"
 
 namespace corvalites {

@@ -12,8 +12,8 @@
 #include "platform/file_dialogs.h"
 #include "platform/message_prompt.h"
 #include "platform/status_line.h"
-#include "workspace/workspace.h"
 #include "support/shell_fixture.h"
+#include "workspace/workspace.h"
 
 namespace corvalites::testing {
 

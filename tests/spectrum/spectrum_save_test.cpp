@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/parameters/defaults_load.h"
 #include "platform/byte_cursor.h"
 #include "platform/file_io.h"
-#include "analysis/parameters/defaults_load.h"
 #include "spectrum/spectrum_file.h"
 #include "spectrum_fixture.h"
 

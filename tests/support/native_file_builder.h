@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "workspace/detector_calibration.h"
 #include "platform/byte_cursor.h"
+#include "workspace/detector_calibration.h"
 #include "workspace/sample_info.h"
 
 namespace corvalites::testing {

@@ -7,8 +7,8 @@
 
 #include "platform/message_prompt.h"
 #include "platform/status_line.h"
-#include "workspace/workspace.h"
 #include "support/temp_dir.h"
+#include "workspace/workspace.h"
 
 namespace corvalites::testing {
 

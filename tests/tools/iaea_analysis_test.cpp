@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "scoring/analysis_scoring.h"
 #include "analysis/parameters/defaults_load.h"
+#include "scoring/analysis_scoring.h"
 #include "support/process.h"
 #include "support/shell_fixture.h"
 #include "support/test_data.h"

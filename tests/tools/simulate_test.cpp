@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "workspace/library_codec.h"
 #include "simulate/counting_noise.h"
 #include "simulate/detector_physics.h"
 #include "simulate/job_file.h"
@@ -23,6 +22,7 @@
 #include "spectrum/readers/readers.h"
 #include "spectrum/spectrum_file.h"
 #include "support/shell_fixture.h"
+#include "workspace/library_codec.h"
 
 namespace corvalites::simulate {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "workspace/detector_calibration.h"
 #include "examples/synthetic_spectrum.h"
+#include "workspace/detector_calibration.h"
 #include "workspace/spectrum_record.h"
 
 namespace corvalites::tools {

@@ -11,18 +11,18 @@
 #include <filesystem>
 #include <fstream>
 
+#include "analysis/parameters/defaults_load.h"
+#include "analysis/parameters/shipped_defaults.h"
 #include "calibration/calibration_file.h"
 #include "examples/example_calibration.h"
 #include "examples/example_samples.h"
 #include "examples/synthetic_spectrum.h"
 #include "platform/message_prompt.h"
 #include "platform/status_line.h"
-#include "analysis/parameters/defaults_load.h"
-#include "analysis/parameters/shipped_defaults.h"
-#include "workspace/workspace.h"
 #include "simulate/line_catalogue.h"
 #include "simulate/simulation_output.h"
 #include "simulate/spectrum_model.h"
+#include "workspace/workspace.h"
 
 namespace fs = std::filesystem;
 using namespace corvalites;

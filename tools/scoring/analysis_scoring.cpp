@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <span>
 
+#include "analysis/spectrum_format.h"
 #include "calibration/current_calibration.h"
 #include "platform/file_io.h"
-#include "analysis/spectrum_format.h"
-#include "workspace/workspace.h"
 #include "spectrum/spectrum_file.h"
+#include "workspace/workspace.h"
 
 namespace corvalites::scoring {
 namespace {

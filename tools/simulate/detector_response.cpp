@@ -5,10 +5,10 @@
 #include <cmath>
 #include <memory>
 
-#include "numeric/calibration_points.h"
 #include "calibration/efficiency.h"
 #include "calibration/energy_calibration.h"
 #include "calibration/peak_shape.h"
+#include "numeric/calibration_points.h"
 #include "numeric/invert_matrix.h"
 #include "spectrum/spectrum_file.h"
 

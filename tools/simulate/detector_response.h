@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "workspace/detector_calibration.h"
 #include "calibration/evaluation_context.h"
 #include "simulate/simulation_job.h"
+#include "workspace/detector_calibration.h"
 #include "workspace/spectrum_record.h"
 
 namespace corvalites::simulate {

@@ -5,9 +5,9 @@
 
 #include "libraries/library_sources.h"
 #include "nuclides/half_life.h"
-#include "workspace/library_codec.h"
 #include "platform/file_io.h"
 #include "spectrum/readers/reader_common.h"
+#include "workspace/library_codec.h"
 
 namespace corvalites::simulate {
 namespace {

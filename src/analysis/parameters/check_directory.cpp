@@ -1,9 +1,9 @@
 #include <string>
 #include <system_error>
 
+#include "analysis/parameters/defaults_load.h"
 #include "platform/drive_type.h"
 #include "platform/file_io.h"
-#include "analysis/parameters/defaults_load.h"
 #include "platform/stored_paths.h"
 #include "workspace/workspace.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/plain_names.h"
 #include "analysis/parameters/shipped_defaults.h"
+#include "platform/plain_names.h"
 
 namespace corvalites {
 namespace {

@@ -57,8 +57,8 @@ AnalysisParameters ShippedDefaults() {
     p.NuclideDescriptions = 0;
     p.ActFactor = 0.0f;  // report in the spectrum's own activity units
     p.ActUnits.setUnterminated("Bq");
-    p.DryWetRatio = 1.0f;      // samples are measured as received
-    p.DefSampleUncert = 0.0f;  // no sampling uncertainty unless the user gives one
+    p.DryWetRatio = 1.0f;                    // samples are measured as received
+    p.DefSampleUncert = 0.0f;                // no sampling uncertainty unless the user gives one
     p.AnalysisLib.set("Environmental.lib");  // the shipped environmental library
 
     // Limits of detection: Currie's detection limit at 95 % one-sided.

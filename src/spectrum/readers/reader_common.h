@@ -112,7 +112,8 @@ void StampNow(DateStamp& date, TimeStamp& time);
 enum class CountType { Int32, Float32, Int24 };
 // Fills counts[0, n) from the file at `at` and clears the rest; false when the
 // file ends before channel n (the channels present are still filled).
-[[nodiscard]] bool ReadCounts(FileBytes file, std::size_t at, int n, CountType type, std::vector<double>& counts);
+[[nodiscard]] bool ReadCounts(FileBytes file, std::size_t at, int n, CountType type,
+                              std::vector<double>& counts);
 
 // Lines of a text file read as bytes; CR, LF and CR LF all end a line.
 std::vector<std::string_view> SplitLines(FileBytes file);

@@ -6,9 +6,9 @@
 
 #include <functional>
 
+#include "analysis/parameters/passwords.h"
 #include "parameters_support.h"
 #include "platform/file_io.h"
-#include "analysis/parameters/passwords.h"
 #include "support/shell_fixture.h"
 
 namespace corvalites {

@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "parameters_support.h"
 #include "analysis/parameters/defaults_listing.h"
 #include "analysis/parameters/parameter_setup.h"
 #include "analysis/parameters/shipped_defaults.h"
+#include "parameters_support.h"
 #include "support/shell_fixture.h"
 
 namespace corvalites {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/password_dialog.h"
-#include "workspace/analysis_parameters.h"
 #include "analysis/parameters/defaults_load.h"
 #include "analysis/parameters/shipped_defaults.h"
+#include "platform/password_dialog.h"
+#include "workspace/analysis_parameters.h"
 #include "workspace/workspace.h"
 
 namespace corvalites::testing {

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "reader_fixture.h"
 #include "analysis/parameters/defaults_load.h"
+#include "reader_fixture.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
