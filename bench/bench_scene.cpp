@@ -1,4 +1,5 @@
 #include "bench_scene.h"
+#include "analysis/peak_search_command.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/peak_search_command.h"
 #include "bare_workspace.h"
 #include "peaks/fitting_driver.h"
 #include "peaks/peak_search.h"

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/peak_search_command.h"
 #include "bare_workspace.h"
 #include "peaks/peak_search.h"
 #include "peaks/peak_search_stages.h"

@@ -1,8 +1,8 @@
 #include "analysis/background_command.h"
 
+#include "analysis/peak_search_command.h"
 #include "peaks/background_file.h"
 #include "peaks/fitting_driver.h"
-#include "peaks/peak_search.h"
 #include "reports/peak_fit_report.h"
 #include "workspace/workspace.h"
 

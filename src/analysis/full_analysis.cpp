@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
+#include "analysis/peak_search_command.h"
 #include "analysis/quantitative_analysis.h"
 #include "peaks/background_file.h"
 #include "peaks/fitting_driver.h"
-#include "peaks/peak_search.h"
 #include "reports/peak_fit_report.h"
 #include "spectrum/spectrum_file.h"
 #include "workspace/workspace.h"

@@ -2,28 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <span>
+#include <string>
 
 #include "peaks/peak_list_edit.h"
 #include "peaks/peak_search_stages.h"
-#include "platform/file_io.h"
 #include "workspace/peak_list.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {
-
-constexpr int kCalibrationPeakLimit = 101;
-constexpr int kMaxRepetitions = 32;
-
-bool WriteReport(Workspace& ws, const std::string& text) {
-    const auto path = ws.workingDir / kDiagnosticReportName;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (WriteFileAtomically(path, std::span<const std::uint8_t>(bytes, text.size()))) return true;
-    ws.prompt.Tell("Could not write " + path.string(), "", kOk | kIconError);
-    return false;
-}
 
 // Every peak starts as its own region with an automatic continuum, and the
 // fit starts at peak 1.
@@ -56,14 +43,10 @@ int SearchLastChannel(const Workspace& ws) {
                     std::min<int>(ws.spectrum.info.NumChannels, kMaxChannels));
 }
 
-int PeakSearch(Workspace& ws) {
+int SearchPeaks(Workspace& ws, std::string& listing) {
     if (!ws.spectrum.present || ws.spectrum.info.NumChannels < 1) return 0;
     ws.status.Show("Performing Peak Search...");
     ClearPeakList(ws);
-    // The report of the previous search goes at once, so that no stale
-    // listing survives; the new one is written whole at the end.
-    std::error_code ec;
-    std::filesystem::remove(ws.workingDir / kDiagnosticReportName, ec);
     bool ok = true;
 
     RunSearchPasses(ws);
@@ -72,73 +55,11 @@ int PeakSearch(Workspace& ws) {
     // A missing auxiliary peaks file is a warning; the other stages stand.
     if (ws.params.UseAuxPeaks) (void)ReadAuxiliaryPeaks(ws);
 
-    const std::string listing = SecondDifferenceListing(ws);
-    if (!WriteReport(ws, listing)) ok = false;
+    listing = SecondDifferenceListing(ws);
     WrapUp(ws);
     ws.status.Show("");
     if (ws.peaks.tooManyPeaks || ws.stop.Requested()) ok = false;
     return ok ? 1 : 0;
-}
-
-int SearchForCalibration(Workspace& ws) {
-    if (!ws.spectrum.present) return 0;
-    DetectorCalibration& cal = ws.spectrum.calibration;
-    if (cal.energyTerms > 0.0f) {
-        const int answer = ws.run.automated
-                               ? kAnswerYes
-                               : ws.prompt.Ask("Clear the Energy and Shape Calibration ?",
-                                               "There is an old Calibration for this Detector",
-                                               kYesNoCancel, kAnswerYes);
-        if (answer == kAnswerCancel) return 0;
-        if (answer == kAnswerYes) {
-            cal.energyTerms = 0.0f;
-            cal.energyCoeff = {};
-            cal.widthType = 0.0f;
-            cal.widthCoeff = {};
-            cal.lowTailTerms = 0.0f;
-            cal.lowTailCoeff = {};
-            cal.highTailTerms = 0.0f;
-            cal.highTailCoeff = {};
-            ws.calibrationModified = true;
-        }
-    }
-    if (ws.peaks.count > 0) {
-        const int answer =
-            ws.prompt.Ask("Repeat the Peak Search ?", "There are already some Peaks found",
-                          kYesNoCancel, kAnswerYes);
-        if (answer == kAnswerCancel) return 0;
-        if (answer == kAnswerNo) return 1;
-    }
-
-    AnalysisParameters& p = ws.params;
-    const float discriminator = p.SearchDiscrim;
-    const std::int32_t library = p.UseLibSearch;
-    const std::int32_t auxiliary = p.UseAuxPeaks;
-    p.UseLibSearch = 0;
-    p.UseAuxPeaks = 0;
-    // A calibration wants the clear peaks only: the discriminator is raised
-    // until at most 100 are found.
-    p.SearchDiscrim = 2.0f * discriminator;
-    int result = PeakSearch(ws);
-    bool repeated = false;
-    // Doubling ends any spectrum's peaks long before the cap; the cap only
-    // guards a discriminator of 0.
-    for (int round = 0; round < kMaxRepetitions && ws.peaks.count >= kCalibrationPeakLimit &&
-                        !ws.peaks.tooManyPeaks && !ws.stop.Requested();
-         ++round) {
-        p.SearchDiscrim *= 2.0f;
-        ws.status.Show("Trying less sensitive Peak Search");
-        result = PeakSearch(ws);
-        repeated = true;
-    }
-    if (repeated) {
-        p.SearchDiscrim *= 0.5f;
-        result = PeakSearch(ws);
-    }
-    p.SearchDiscrim = discriminator;
-    p.UseLibSearch = library;
-    p.UseAuxPeaks = auxiliary;
-    return result;
 }
 
 }  // namespace corvalites

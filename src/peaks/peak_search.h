@@ -4,7 +4,9 @@
 // a matched-filter scan in passes of widening filter, a second-difference
 // rescan around strong peaks that separates close doublets, peaks at the
 // lines of the peak search library, and peaks named by the auxiliary peaks
-// file. The peaks of the rescan are listed in "Diagnostic Report.txt".
+// file. The peaks of the rescan are listed for the diagnostic report.
+
+#include <string>
 
 #include "peaks/peak_search_filter.h"
 
@@ -13,14 +15,13 @@ namespace corvalites {
 struct Workspace;
 struct FitRegion;
 
-inline constexpr const char* kDiagnosticReportName = "Diagnostic Report.txt";
-
-// Runs the four stages on the current spectrum after clearing the list.
-// Returns 1 when the search ran to its end; 0 when no spectrum is loaded,
-// when it stopped at "Too many Peaks were found" or on the user's abort
-// (the peaks found so far stay), when the peak search library could not be
-// read, or when the diagnostic report could not be written.
-[[nodiscard]] int PeakSearch(Workspace& ws);
+// Runs the four stages on the current spectrum after clearing the list, and
+// sets `listing` to the listing of the rescan's peaks. Returns 1 when the
+// search ran to its end; 0 when no spectrum is loaded (nothing is done),
+// when it stopped at "Too many Peaks were found" or on the user's abort (the
+// peaks found so far stay), or when the peak search library could not be
+// read.
+[[nodiscard]] int SearchPeaks(Workspace& ws, std::string& listing);
 
 // Stage 3 on its own (also the Library Peak Search command): tries the lines
 // of the peak search library inside the search range. Returns 0 when the
@@ -37,11 +38,5 @@ void TryLibraryLine(Workspace& ws, float energy, FitRegion& trial);
 // inserts the extra peaks it names beside peaks found. Returns 0 when the
 // file could not be opened (the user is warned).
 [[nodiscard]] int ReadAuxiliaryPeaks(Workspace& ws);
-
-// The search before an energy calibration from a spectrum: an old energy
-// and shape calibration may be cleared, then a search with the discriminator
-// doubled (and doubled again while 101 or more peaks are found), without the
-// library and auxiliary stages. Returns 0 when the user cancels.
-[[nodiscard]] int SearchForCalibration(Workspace& ws);
 
 }  // namespace corvalites

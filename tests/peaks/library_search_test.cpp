@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "analysis/full_analysis.h"
+#include "analysis/peak_search_command.h"
 #include "calibration/current_calibration.h"
 #include "peaks/peak_search.h"
 #include "search_fixture.h"

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "analysis/peak_search_command.h"
 #include "calibration/current_calibration.h"
 #include "peaks/peak_search.h"
 #include "peaks/peak_search_filter.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/parameters/shipped_defaults.h"
+#include "analysis/peak_search_command.h"
 #include "analysis/spectrum_open.h"
 #include "calibration/current_calibration.h"
 #include "peaks/peak_search.h"
