@@ -45,11 +45,31 @@ bool DirectoryExists(const fs::path& path) {
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path) {
     const auto found = FindFile(path);
     if (!found) return std::nullopt;
-    std::ifstream in(*found, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    // System calls, not a stream: a stream buffer throws on a read error (a
+    // directory in the file's place, an I/O error), and a read error is the
+    // caller's failure to report. Only regular files are read: a device or a
+    // pipe could deliver without end.
+    const int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
+    std::uint8_t block[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    ::close(fd);
     return bytes;
 }
 

@@ -20,7 +20,9 @@ std::optional<std::filesystem::path> FindFile(const std::filesystem::path& path)
 bool FileExists(const std::filesystem::path& path);
 bool DirectoryExists(const std::filesystem::path& path);
 
-// Reads a whole file (through FindFile). nullopt when it cannot be opened.
+// Reads a whole regular file (through FindFile). nullopt when it cannot be
+// opened or read, or is not a regular file (a directory, a device); never
+// throws.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path);
 
 // Writes to a temporary file in the same directory, checking every write, and

@@ -58,6 +58,17 @@ TEST(FindFile, ExactNameFirstThenAnyLetterCase) {
     EXPECT_FALSE(ReadWholeFile(dir / "absent.dat"));
 }
 
+// A directory where a file is expected, or a device, is a failed read, not an
+// exception that ends the program.
+TEST(FileIo, ReadingWhatIsNotARegularFileFails) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "X.dat");
+    EXPECT_FALSE(ReadWholeFile(dir / "X.dat"));
+    EXPECT_FALSE(ReadWholeFile(dir / "x.DAT"));  // found by its letter case, still a directory
+    EXPECT_FALSE(ReadWholeFile("/dev/zero"));
+    EXPECT_FALSE(ReadWholeFile("/dev/null"));
+}
+
 TEST(FileIo, ExistenceIsByKind) {
     ScratchDir dir;
     testing_support::WriteText(dir / "f", "x");

@@ -96,6 +96,20 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{
             {"/batch", "/file=sample.dat", "/savebkg"}, 0, "Could not Create Background file"}));
 
+// A directory in the place of a file the run reads ends the run with a
+// message and the failure code, and releases the markers.
+TEST(Program, ADirectoryWhereAFileIsExpectedFailsTheRunCleanly) {
+    for (const char* name : {"X.dat", "X.chn", "X.spc"}) {
+        WorkingDirectory w;
+        std::filesystem::create_directory(w.dir / name);
+        EXPECT_EQ(w.Run({"/batch", std::string("/file=") + name}), 0) << name;
+        EXPECT_EQ(ReadText(w.dir / "run.err").find("terminate called"), std::string::npos)
+            << ReadText(w.dir / "run.err");
+        for (const char* marker : {"activeflag.$$$", "user.$$$", "handoff.$$$"})
+            EXPECT_FALSE(std::filesystem::exists(w.dir / marker)) << name << " " << marker;
+    }
+}
+
 TEST(Program, MissingDefaultsFileEndsTheStart) {
     WorkingDirectory w;
     std::filesystem::remove_all(w.dir / "DefaultFiles");
