@@ -108,6 +108,13 @@ TEST(Program, ADirectoryWhereAFileIsExpectedFailsTheRunCleanly) {
         for (const char* marker : {"activeflag.$$$", "user.$$$", "handoff.$$$"})
             EXPECT_FALSE(std::filesystem::exists(w.dir / marker)) << name << " " << marker;
     }
+    // Templates that are directories are no templates: the reports they would
+    // head are left out, the analysis stands.
+    WorkingDirectory w;
+    for (const char* name : {"Header Report.tpl", "Activity Report.tpl"})
+        std::filesystem::create_directory(w.dir / name);
+    EXPECT_EQ(w.Run({"/batch", "/file=sample.dat"}), 1);
+    EXPECT_EQ(ReadText(w.dir / "run.err").find("terminate called"), std::string::npos);
 }
 
 TEST(Program, MissingDefaultsFileEndsTheStart) {
