@@ -8,6 +8,7 @@
 #include "platform/byte_cursor.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_io.h"
+#include "platform/text_trim.h"
 #include "spectrum/spectrum_file.h"
 #include "workspace/background_file.h"
 #include "workspace/workspace.h"
@@ -54,12 +55,7 @@ EfficiencyPoints ReadEfficiencyPoints(const fs::path& path, int geometry) {
 }
 
 bool SameUnits(const FixedText<4>& a, const FixedText<4>& b) {
-    auto text = [](const FixedText<4>& t) {
-        std::string s = t.str();
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    };
-    return text(a) == text(b);
+    return TrimEnd(a.str(), " ") == TrimEnd(b.str(), " ");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "nuclides/half_life.h"
 #include "nuclides/identification_steps.h"
 #include "numeric/report_format.h"
+#include "platform/text_trim.h"
 #include "workspace/library_reader.h"
 #include "workspace/workspace.h"
 
@@ -38,8 +39,8 @@ namespace {
 // Names compare on their first seven characters without trailing blanks and
 // without regard to case: the eighth may carry a report flag.
 std::string NameKey(std::string_view name) {
-    std::string key(name.substr(0, std::min<std::size_t>(name.size(), kNuclideNameSize - 1)));
-    while (!key.empty() && key.back() == ' ') key.pop_back();
+    std::string key(
+        TrimEnd(name.substr(0, std::min<std::size_t>(name.size(), kNuclideNameSize - 1)), " "));
     for (char& ch : key)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     return key;

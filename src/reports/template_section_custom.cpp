@@ -12,6 +12,7 @@
 #include "nuclides/decay_correction.h"
 #include "nuclides/limits_of_detection.h"
 #include "numeric/report_format.h"
+#include "platform/text_trim.h"
 #include "reports/template_format.h"
 #include "reports/template_sections.h"
 #include "workspace/library_reader.h"
@@ -57,9 +58,7 @@ std::string Printf(const char* format, int a, int b = 0) {
 }
 
 std::string BaseName(const ReportedNuclide& r) {
-    std::string name = r.name.substr(0, 7);
-    const auto last = name.find_last_not_of(' ');
-    return last == std::string::npos ? std::string() : name.substr(0, last + 1);
+    return std::string(TrimEnd(std::string_view(r.name).substr(0, 7), " "));
 }
 
 // The value of one option for one line assignment.

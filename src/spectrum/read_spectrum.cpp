@@ -108,9 +108,7 @@ void TakeGeometryCorrection(Workspace& ws, const std::vector<GeometryCorrectionP
 void ReadGeometryCorrectionFile(Workspace& ws, const std::string& name) {
     const auto dir = StoredDirectoryToPath(ws.params.CalibrationDir.str(), ws.workingDir);
     std::optional<std::vector<std::uint8_t>> bytes;
-    if (dir && IsPlainFileName(name)) {
-        if (const auto found = FindFile(*dir / name)) bytes = ReadWholeFile(*found);
-    }
+    if (dir && IsPlainFileName(name)) bytes = ReadWholeFile(*dir / name);
     if (!bytes) {
         Warn(ws, "Warning, could not open Geometry Correction file:- " + name);
         return;

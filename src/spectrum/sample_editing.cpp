@@ -4,17 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/text_trim.h"
 #include "spectrum/spectrum_file.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 // A box is unchanged while it still shows the text of the current value.
 bool Changed(std::string_view text, std::string_view shown) {

@@ -7,15 +7,23 @@
 #include "platform/file_io.h"
 #include "platform/plain_names.h"
 #include "platform/stored_paths.h"
+#include "platform/text_trim.h"
 #include "workspace/background_record.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
 
+namespace {
+
+// The calibration record holds 12 characters padded with blanks or NULs.
+std::string GeometryBackgroundName(const Workspace& ws) {
+    return std::string(TrimEnd(ws.spectrum.calibration.defaultBackgroundFile.str(), " "));
+}
+
+}  // namespace
+
 std::string InitialBackgroundName(const Workspace& ws) {
-    // The calibration record holds 12 characters padded with blanks or NULs.
-    std::string name = ws.spectrum.calibration.defaultBackgroundFile.str();
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    std::string name = GeometryBackgroundName(ws);
     if (name.empty()) name = ws.params.DefaultBkgFile.str();
     return name;
 }
@@ -57,8 +65,7 @@ int LoadDefaultBackground(Workspace& ws) {
 
 int LoadGeometryBackground(Workspace& ws) {
     if (ws.params.BkgSubtract == 0) return 0;
-    std::string geometryFile = ws.spectrum.calibration.defaultBackgroundFile.str();
-    while (!geometryFile.empty() && geometryFile.back() == ' ') geometryFile.pop_back();
+    const std::string geometryFile = GeometryBackgroundName(ws);
     const std::string parametersFile = ws.params.DefaultBkgFile.str();
     if (!geometryFile.empty()) {
         if (LoadBackgroundFile(ws, geometryFile)) return 1;

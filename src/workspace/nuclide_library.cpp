@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text_trim.h"
+
 namespace corvalites {
 
 std::string PaddedName(std::string_view name) {
@@ -15,9 +17,7 @@ void SetNuclideName(NuclideRecord& record, std::string_view name) {
 }
 
 std::string DisplayName(const NuclideRecord& record) {
-    std::string name = record.name.str();
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    return name;
+    return std::string(TrimEnd(record.name.str(), " "));
 }
 
 void ClearLibrary(NuclideLibrary& library) {

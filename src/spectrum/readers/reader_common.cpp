@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/byte_cursor.h"
+#include "platform/text_trim.h"
 #include "workspace/spectrum_record.h"
 
 namespace corvalites {
@@ -169,8 +170,7 @@ std::string FieldText(FileBytes file, std::size_t at, std::size_t width) {
         if (c == '\0') break;
         text.push_back(c);
     }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-    return text;
+    return std::string(TrimEnd(text));
 }
 
 bool BlankField(FileBytes file, std::size_t at, std::size_t width) {
@@ -298,10 +298,7 @@ std::vector<std::string_view> SplitLines(FileBytes file) {
 }
 
 std::string_view TrimText(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
+    return Trim(text, kBlanksAndLineEnds);
 }
 
 }  // namespace corvalites
