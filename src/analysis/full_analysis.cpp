@@ -76,8 +76,10 @@ int FullAnalysis(Workspace& ws) {
     // The fit measured every peak even if its report could not be written;
     // the analysis goes on, but the run must not claim the report.
     const bool fitReportLost = fitReport.writeFailed();
-    if (fitReportLost)
+    if (fitReportLost) {
+        ws.unwrittenFiles.push_back(ws.workingDir / kPeakFitReportName);
         ws.prompt.Tell(std::string("The file ") + kPeakFitReportName + " could not be written");
+    }
     if (!ws.stop.Requested()) {
         if (ws.run.saveAsBackground) {
             result = SaveBackgroundFile(ws);

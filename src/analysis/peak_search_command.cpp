@@ -19,6 +19,7 @@ bool WriteListing(Workspace& ws, const std::string& text) {
     const auto path = ws.workingDir / kDiagnosticReportName;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (WriteFileAtomically(path, std::span<const std::uint8_t>(bytes, text.size()))) return true;
+    ws.unwrittenFiles.push_back(path);
     ws.prompt.Tell("Could not write " + path.string(), "", kOk | kIconError);
     return false;
 }

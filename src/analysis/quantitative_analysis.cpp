@@ -28,9 +28,11 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 // The reports are a record of the analysis: a failure to write one is told,
 // but the analysis and its results stand.
 void WriteReportFile(Workspace& ws, const char* name, std::span<const std::uint8_t> bytes) {
-    if (!WriteFileAtomically(ws.workingDir / name, bytes))
+    if (!WriteFileAtomically(ws.workingDir / name, bytes)) {
+        ws.unwrittenFiles.push_back(ws.workingDir / name);
         ws.prompt.Tell(std::string("Cannot write \"") + name + "\"", "Quantitative Analysis",
                        kOk | kIconWarning);
+    }
 }
 
 void OpenReports(Workspace& ws) {
@@ -78,7 +80,8 @@ int QuantitativeAnalysisPass(Workspace& ws, bool autoCalFirstPass) {
     if (end != SolvingEnd::TooBig) {
         ws.status.Show("Producing Reports...");
         if (ws.params.CalcLOD != 0) ComputeLibraryLimits(ws, true);
-        // A main report that cannot be written is told there; the results stand.
+        // A main report that cannot be written is told there and fails an
+        // automated run (it is among the files left unwritten).
         (void)WriteMainReport(ws);
     }
     ws.energyReCalibrating = wasReCalibrating;

@@ -63,9 +63,11 @@ void WriteDiagnosticFile(Workspace& ws) {
     const std::string& text = ws.quant.lodDiagnosticText;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (!WriteFileAtomically(ws.workingDir / kLodDiagnosticFile,
-                             std::span<const std::uint8_t>(bytes, text.size())))
+                             std::span<const std::uint8_t>(bytes, text.size()))) {
+        ws.unwrittenFiles.push_back(ws.workingDir / kLodDiagnosticFile);
         ws.prompt.Tell(std::string("Could not write the file ") + kLodDiagnosticFile, {},
                        kOk | kIconError);
+    }
 }
 
 // One nuclide: its line limits, the nuclide's limit, decay correction and

@@ -204,6 +204,7 @@ int ExportQuanMatCsv(Workspace& ws, const QuanMatTable& table) {
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                               text.size());
     if (!WriteFileAtomically(ws.workingDir / kQuanMatCsvFile, bytes)) {
+        ws.unwrittenFiles.push_back(ws.workingDir / kQuanMatCsvFile);
         ws.prompt.Tell("Cannot write \"QuanMat.csv\"", "Interference Matrix", kOk | kIconError);
         return 0;
     }

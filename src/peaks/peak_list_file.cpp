@@ -115,6 +115,7 @@ int SavePeakList(Workspace& ws) {
         return 0;
     }
     if (!WriteFileAtomically(FilePath(ws), EncodePeakListFile(list, name))) {
+        ws.unwrittenFiles.push_back(FilePath(ws));
         ws.prompt.Tell("Could not write " + FilePath(ws).string(), "", kOk | kIconError);
         return 0;
     }

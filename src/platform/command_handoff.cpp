@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -17,18 +18,21 @@ namespace corvalites {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::uint8_t kMagic[4] = {'C', 'V', 'H', '1'};
+constexpr std::uint8_t kMagic[4] = {'C', 'V', 'H', '2'};
+constexpr std::uint8_t kTaken = 'T';
+constexpr std::uint8_t kGo = 'G';
 // A well-behaved peer sends its whole message (or reads the reply) at once;
 // this only bounds how long a stuck or hostile one can hold the other end.
 constexpr int kTransferTimeoutMs = 10000;
 
-using Clock = std::chrono::steady_clock;
+using Clock = HandoffClock;
 
 // Milliseconds left until `deadline` for poll; -1 (no limit) when there is none.
 int Remaining(const std::optional<Clock::time_point>& deadline) {
     if (!deadline) return -1;
+    // Rounded up: a wait must not end before its deadline.
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+        std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -152,6 +156,72 @@ bool IsStaleSocket(const fs::path& socket, const sockaddr_un& address, socklen_t
     return refused;
 }
 
+HandoffOutcome Outcome(HandoffStatus status) {
+    HandoffOutcome outcome;
+    outcome.status = status;
+    return outcome;
+}
+
+bool ReadU32(int fd, std::uint32_t* value, const std::optional<Clock::time_point>& deadline) {
+    std::uint8_t bytes[4];
+    if (!ReadFull(fd, bytes, sizeof bytes, deadline)) return false;
+    *value = ByteReader(bytes).u32(0);
+    return true;
+}
+
+// A length-prefixed text of the reply; false when it is cut short or too long.
+bool ReadText(int fd, std::string* text, const std::optional<Clock::time_point>& deadline) {
+    std::uint32_t size = 0;
+    if (!ReadU32(fd, &size, deadline) || size > kHandoffMaxReplyText) return false;
+    text->assign(size, '\0');
+    return size == 0 || ReadFull(fd, reinterpret_cast<std::uint8_t*>(text->data()), size, deadline);
+}
+
+void AppendText(std::vector<std::uint8_t>& out, const std::string& text) {
+    const std::size_t size = std::min(text.size(), kHandoffMaxReplyText);
+    std::uint8_t prefix[4];
+    ByteWriter(prefix).u32(0, static_cast<std::uint32_t>(size));
+    out.insert(out.end(), prefix, prefix + 4);
+    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+std::vector<std::uint8_t> EncodeReply(const HandoffReply& reply) {
+    std::vector<std::uint8_t> out(4);
+    ByteWriter(out).i32(0, reply.result);
+    AppendText(out, reply.summary);
+    AppendText(out, reply.messages);
+    return out;
+}
+
+// The sender's side once connected: the message, the wait to be taken, the
+// go-ahead and the reply.
+HandoffOutcome Exchange(int fd, const std::vector<std::uint8_t>& message, Clock::time_point takeBy,
+                        int resultTimeoutMs) {
+    // A busy listener reads the message only when it comes to us: the whole
+    // wait to be taken may pass before a large one is sent.
+    if (!WriteFull(fd, message.data(), message.size(), takeBy))
+        return Outcome(Clock::now() >= takeBy ? HandoffStatus::NotTaken : HandoffStatus::NoListener);
+    std::uint8_t taken = 0;
+    if (!ReadFull(fd, &taken, 1, takeBy)) {
+        // Closed unread: the listener ended before our turn; not run.
+        return Outcome(Clock::now() >= takeBy ? HandoffStatus::NotTaken : HandoffStatus::NoListener);
+    }
+    if (taken != kTaken) return Outcome(HandoffStatus::NoListener);
+    if (!WriteFull(fd, &kGo, 1, DeadlineAfter(kTransferTimeoutMs)))
+        return Outcome(HandoffStatus::NoListener);  // it went away before running anything
+
+    HandoffOutcome outcome = Outcome(HandoffStatus::NoResult);
+    const auto deadline = DeadlineAfter(resultTimeoutMs);
+    std::uint8_t result[4];
+    if (ReadFull(fd, result, sizeof result, deadline) &&
+        ReadText(fd, &outcome.reply.summary, deadline) &&
+        ReadText(fd, &outcome.reply.messages, deadline)) {
+        outcome.status = HandoffStatus::Answered;
+        outcome.reply.result = ByteReader(result).i32(0);
+    }
+    return outcome;
+}
+
 std::string SystemError(const std::string& what, const fs::path& socket, int error) {
     return what + " " + socket.string() + ": " + std::strerror(error);
 }
@@ -172,45 +242,31 @@ std::optional<std::string> SocketAddressName(const fs::path& socket) {
 }
 
 HandoffOutcome SendCommandLine(const fs::path& socket, const std::vector<std::string>& args,
-                               int replyTimeoutMs) {
-    if (args.size() > kHandoffMaxArgs) return {HandoffStatus::TooLarge};
+                               Clock::time_point takeBy, int resultTimeoutMs) {
+    if (args.size() > kHandoffMaxArgs) return Outcome(HandoffStatus::TooLarge);
     for (const auto& a : args)
-        if (a.size() > kHandoffMaxArgBytes) return {HandoffStatus::TooLarge};
+        if (a.size() > kHandoffMaxArgBytes) return Outcome(HandoffStatus::TooLarge);
     sockaddr_un address{};
     socklen_t length = 0;
-    if (!FillAddress(socket, &address, &length)) return {HandoffStatus::NoListener};
+    if (!FillAddress(socket, &address, &length)) return Outcome(HandoffStatus::NoListener);
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return {HandoffStatus::NoListener};
-    // A listener whose queue is full would block connect without limit.
-    timeval limit{kTransferTimeoutMs / 1000, 0};
+    if (fd < 0) return Outcome(HandoffStatus::NoListener);
+    // A listener whose queue is full would block connect without limit; the
+    // caller tries again while its time allows.
+    timeval limit{1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    HandoffOutcome outcome{HandoffStatus::NoListener};
+    HandoffOutcome outcome = Outcome(HandoffStatus::NoListener);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-        // ENOENT, ECONNREFUSED (stale socket), EACCES (another user's): nobody
-        // to hand over to. A full queue means a listener that is not serving.
-        if (errno == EAGAIN) outcome.status = HandoffStatus::NoReply;
+        // ENOENT, ECONNREFUSED (stale socket), EACCES (another user's), EAGAIN
+        // (full queue): nobody takes the command line now.
     } else if (!PeerIsSameUser(fd)) {
         outcome.status = HandoffStatus::ForeignListener;
     } else {
-        const auto message = Encode(args);
-        std::uint8_t reply[4];
-        outcome.status = HandoffStatus::NoReply;
-        if (WriteFull(fd, message.data(), message.size(), DeadlineAfter(kTransferTimeoutMs)) &&
-            ReadFull(fd, reply, sizeof reply, DeadlineAfter(replyTimeoutMs))) {
-            outcome.status = HandoffStatus::Answered;
-            outcome.result = ByteReader(reply).i32(0);
-        }
+        outcome = Exchange(fd, Encode(args), takeBy, resultTimeoutMs);
     }
     ::close(fd);
     return outcome;
-}
-
-std::optional<int> HandOffCommandLine(const fs::path& socket,
-                                      const std::vector<std::string>& args) {
-    const HandoffOutcome outcome = SendCommandLine(socket, args, -1);
-    if (outcome.status != HandoffStatus::Answered) return std::nullopt;
-    return outcome.result;
 }
 
 std::unique_ptr<CommandListener> CommandListener::Listen(const fs::path& socket,
@@ -250,7 +306,7 @@ std::unique_ptr<CommandListener> CommandListener::Listen(const fs::path& socket,
     }
     struct stat st {};
     if (fd < 0 || ::chmod(socket.c_str(), 0600) != 0 || ::stat(socket.c_str(), &st) != 0 ||
-        ::listen(fd, 16) != 0) {
+        ::listen(fd, SOMAXCONN) != 0) {
         *error = SystemError("Could not listen on the hand-off socket", socket, errno);
         if (fd >= 0) {
             ::close(fd);
@@ -271,21 +327,25 @@ CommandListener::~CommandListener() {
         ::unlink(socket_.c_str());
 }
 
-bool CommandListener::ServeOne(const Handler& handler, int timeoutMs) {
+CommandListener::Served CommandListener::ServeOne(const Handler& handler, int timeoutMs) {
     pollfd p{fd_, POLLIN, 0};
     const int rc = ::poll(&p, 1, timeoutMs);
-    if (rc <= 0) return false;  // timeout, or EINTR: let the caller test its stop flag
+    if (rc <= 0) return Served::Idle;  // timeout, or EINTR: let the caller test its stop flag
     const int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (peer < 0) return false;  // the peer gave up between poll and accept
-    bool served = false;
+    if (peer < 0) return Served::Idle;  // the sender gave up between poll and accept
+    Served served = Served::Dropped;
     if (PeerIsSameUser(peer)) {
-        if (const auto args = Decode(peer)) {
-            const int result = handler(*args);
-            std::uint8_t reply[4];
-            ByteWriter(reply).i32(0, result);
+        const auto args = Decode(peer);
+        const auto deadline = DeadlineAfter(kTransferTimeoutMs);
+        std::uint8_t go = 0;
+        // Taken only while the sender is there, and run only on its go-ahead:
+        // a sender that gave up meanwhile has closed, and both steps fail.
+        if (args && WriteFull(peer, &kTaken, 1, deadline) && ReadFull(peer, &go, 1, deadline) &&
+            go == kGo) {
+            const auto reply = EncodeReply(handler(*args));
             // The command line ran whatever becomes of the reply.
-            WriteFull(peer, reply, sizeof reply, DeadlineAfter(kTransferTimeoutMs));
-            served = true;
+            WriteFull(peer, reply.data(), reply.size(), DeadlineAfter(kTransferTimeoutMs));
+            served = Served::Ran;
         }
     }
     ::close(peer);

@@ -1,8 +1,10 @@
 #pragma once
 // Handing a command line to the copy of the program already running in the
 // same working directory, over a Unix-domain socket in that directory. The
-// argument list travels whole; the sender waits for the run result.
+// argument list travels whole; the sender waits for the run's result, its
+// summary and its messages, and prints them as if it had run the command.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -18,13 +20,20 @@ namespace corvalites {
 inline constexpr const char* kHandoffSocketName = "handoff.$$$";
 
 // Limits of one hand-off. Both ends refuse anything bigger, so a stray or
-// hostile peer cannot make the listener allocate without bound.
+// hostile peer cannot make the other allocate without bound.
 inline constexpr std::size_t kHandoffMaxArgs = 256;
 inline constexpr std::size_t kHandoffMaxArgBytes = 64 * 1024;
+inline constexpr std::size_t kHandoffMaxReplyText = 4 * 1024 * 1024;
 
-// Wire format, all integers little-endian: the magic "CVH1", a 4-byte
-// argument count, then per argument a 4-byte length and its bytes. The reply
-// is one 4-byte signed result.
+// The exchange, all integers little-endian:
+//   sender:   "CVH2", a 4-byte argument count, per argument a 4-byte length
+//             and its bytes;
+//   listener: 'T' when it takes the command line (only while the sender is
+//             still there);
+//   sender:   'G' when it still wants it run (its time limit not passed);
+//   listener: the 4-byte signed result, then the summary and the messages,
+//             each a 4-byte length and its bytes.
+// A command line is therefore never run for a sender that has given up.
 
 // Socket addresses hold at most 107 bytes of path. A longer absolute path is
 // bound by its name relative to the current directory, which is the working
@@ -32,36 +41,43 @@ inline constexpr std::size_t kHandoffMaxArgBytes = 64 * 1024;
 // copies agree on it. nullopt when even that does not fit.
 std::optional<std::string> SocketAddressName(const std::filesystem::path& socket);
 
+// What a run handed over produced.
+struct HandoffReply {
+    int result = 0;
+    std::string summary;   // what the run prints on standard output
+    std::string messages;  // the prompts it answered, one per line
+};
+
 enum class HandoffStatus {
-    Answered,         // the running copy replied with a result
-    NoListener,       // nobody listens (no socket, or a stale one)
+    Answered,         // the running copy ran the command line and replied
+    NoListener,       // nobody listens, or the listener went away before taking
+                      // the command line: it was not run
     ForeignListener,  // the listener belongs to another user: nothing sent
     TooLarge,         // the command line exceeds the limits above: nothing sent
-    NoReply,          // the peer went away or did not answer in time
+    NotTaken,         // the listener did not take it before the time limit: not run
+    NoResult,         // taken and started, but no result came back in time
 };
 
 struct HandoffOutcome {
     HandoffStatus status = HandoffStatus::NoListener;
-    int result = 0;  // valid when Answered
+    HandoffReply reply;  // valid when Answered
 };
 
-// As HandOffCommandLine, with the reason of a failure. replyTimeoutMs bounds
-// the wait for the result (-1: as long as the run takes).
-HandoffOutcome SendCommandLine(const std::filesystem::path& socket,
-                               const std::vector<std::string>& args, int replyTimeoutMs);
+using HandoffClock = std::chrono::steady_clock;
 
-// Sends `args` to the copy listening on `socket` and returns the result it
-// replies with. nullopt when no copy is listening or it went away without
-// answering (the caller then starts normally), and when the command line could
-// not be sent at all (SendCommandLine tells why).
-std::optional<int> HandOffCommandLine(const std::filesystem::path& socket,
-                                      const std::vector<std::string>& args);
+// Sends `args` to the copy listening on `socket`. The listener must take the
+// command line by `takeBy`; once it has, the result is awaited for
+// `resultTimeoutMs` more (-1: as long as the run takes; a listener that dies
+// ends the wait at once).
+HandoffOutcome SendCommandLine(const std::filesystem::path& socket,
+                               const std::vector<std::string>& args,
+                               HandoffClock::time_point takeBy, int resultTimeoutMs);
 
 // The running copy's end. Created by the copy that holds the active flag; the
 // socket has mode 0600 and only peers of the same user are served.
 class CommandListener {
   public:
-    using Handler = std::function<int(const std::vector<std::string>& args)>;
+    using Handler = std::function<HandoffReply(const std::vector<std::string>& args)>;
 
     // nullptr (and *error set) when the socket cannot be made.
     static std::unique_ptr<CommandListener> Listen(const std::filesystem::path& socket,
@@ -70,13 +86,16 @@ class CommandListener {
     CommandListener(const CommandListener&) = delete;
     CommandListener& operator=(const CommandListener&) = delete;
 
-    // Waits up to timeoutMs (-1: for ever) for one hand-off, runs the handler
-    // with the arguments and replies with its result. Returns true when a
-    // command line was handled. A peer of another user is refused, and so is a
-    // malformed or oversized message (closed without a reply). Returns false
-    // at once when a signal interrupts the wait, so the caller can test its
-    // stop flag.
-    bool ServeOne(const Handler& handler, int timeoutMs);
+    enum class Served {
+        Idle,     // nothing arrived in time (or a signal cut the wait short)
+        Ran,      // a command line was run and answered
+        Dropped,  // a sender was refused (another user, a malformed or
+                  // oversized message) or had gone: nothing was run
+    };
+    // Waits up to timeoutMs (-1: for ever; 0: only what is already queued)
+    // for one sender and serves it. A signal ends the wait at once, so the
+    // caller can test its stop flag.
+    Served ServeOne(const Handler& handler, int timeoutMs);
 
     int fd() const { return fd_; }
 

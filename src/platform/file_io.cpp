@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace corvalites {
@@ -49,7 +51,8 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path) {
     // directory in the file's place, an I/O error), and a read error is the
     // caller's failure to report. Only regular files are read: a device or a
     // pipe could deliver without end.
-    const int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in the file's place must not stall the open.
+    const int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -73,26 +76,48 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path) {
     return bytes;
 }
 
-bool AppendToFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+int CreateTemporaryBeside(const fs::path& target, fs::path* made) {
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX" +
+                                  kTemporarySuffix)).string();
+    const int fd = ::mkstemps(pattern.data(), static_cast<int>(std::strlen(kTemporarySuffix)));
+    if (fd >= 0 && made) *made = pattern;
+    return fd;
+}
+
+bool IsTemporaryName(std::string_view name) {
+    // "." + a name + "." + six letters or digits + the suffix.
+    const std::string_view suffix = kTemporarySuffix;
+    constexpr std::size_t kUnique = 6;
+    if (name.size() < 2 + 1 + kUnique + suffix.size() || name.front() != '.') return false;
+    if (name.substr(name.size() - suffix.size()) != suffix) return false;
+    const std::string_view unique = name.substr(name.size() - suffix.size() - kUnique, kUnique);
+    if (name[name.size() - suffix.size() - kUnique - 1] != '.') return false;
+    return std::all_of(unique.begin(), unique.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+int RemoveStaleTemporaryFiles(const fs::path& dir, std::time_t olderThan) {
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) return 0;
+    int removed = 0;
+    for (const auto& entry : it) {
+        const std::string name = entry.path().filename().string();
+        if (!IsTemporaryName(name)) continue;
+        struct stat st {};
+        // Only plain files of ours, last written before this run began.
+        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || st.st_mtime >= olderThan)
+            continue;
+        if (::unlink(entry.path().c_str()) == 0) ++removed;
     }
-    return ::close(fd) == 0;
+    return removed;
 }
 
 bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string pattern = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
+    fs::path temporary;
+    const int fd = CreateTemporaryBeside(path, &temporary);
     if (fd < 0) return false;
     bool ok = true;
     std::size_t done = 0;
@@ -115,8 +140,8 @@ bool WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
     }
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(pattern.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(pattern.c_str());
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(temporary.c_str());
     return ok;
 }
 

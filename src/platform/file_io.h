@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvalites {
@@ -31,11 +32,17 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
 [[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path,
                                        std::span<const std::uint8_t> bytes);
 
-// Appends to an existing file (a report growing while an analysis runs),
-// checking every write. Returns false when the file cannot be opened or
-// written; it is not created.
-[[nodiscard]] bool AppendToFile(const std::filesystem::path& path,
-                                std::span<const std::uint8_t> bytes);
+// Temporary files live beside their target as ".<name>.XXXXXX.$$$", created
+// exclusively (never through a link). Returns the open descriptor, or -1;
+// *made receives the name.
+inline constexpr const char* kTemporarySuffix = ".$$$";
+int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path* made);
+// True for names CreateTemporaryBeside makes.
+bool IsTemporaryName(std::string_view name);
+// Removes the temporary files of ours in `dir` (our name pattern, plain files
+// of this user) last written before `olderThan`: the leftovers of killed runs.
+// Returns how many went.
+int RemoveStaleTemporaryFiles(const std::filesystem::path& dir, std::time_t olderThan);
 
 // Last-write time of a file, or nullopt.
 std::optional<std::time_t> LastWriteTime(const std::filesystem::path& path);

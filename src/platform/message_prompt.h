@@ -57,8 +57,18 @@ class AutomatedPrompt : public MessagePrompt {
     int Ask(const std::string& text, const std::string& caption, int style,
             int defaultButton) override;
 
+    // Collects the prompts from now on as well, one line each (a run handed
+    // over by another copy, whose caller prints them).
+    void StartTranscript();
+    std::string TakeTranscript();
+
   private:
+    void Log(const std::string& line);
+
     std::filesystem::path logFile_;
+    bool logRefusalTold_ = false;
+    bool transcribing_ = false;
+    std::string transcript_;
 };
 
 // Tests: answers come from a queue (the default button once it is empty) and

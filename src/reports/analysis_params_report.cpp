@@ -21,6 +21,7 @@ int WriteAnalysisParamsReport(Workspace& ws) {
     if (WriteFileAtomically(
             path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
         return 1;
+    ws.unwrittenFiles.push_back(path);
     ws.prompt.Tell("Could not write the report file:- " + path.string(), "", kOk | kIconWarning);
     return 0;
 }

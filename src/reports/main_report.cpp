@@ -21,6 +21,7 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 
 bool WriteReportFile(Workspace& ws, const std::filesystem::path& path, const std::string& text) {
     if (WriteFileAtomically(path, Bytes(text))) return true;
+    ws.unwrittenFiles.push_back(path);
     ws.prompt.Tell("Could not write the report file:- " + path.string(), "", kOk | kIconWarning);
     return false;
 }

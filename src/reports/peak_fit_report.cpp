@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "calibration/energy_tolerance.h"
 #include "numeric/report_format.h"
@@ -69,21 +70,71 @@ std::string PeakLine(char libraryMark, double e, const PeakRecord& p, char width
 
 }  // namespace
 
+PeakFitReport::PeakFitReport(PeakFitReport&& other) noexcept
+    : file_(std::move(other.file_)),
+      loaded_(other.loaded_),
+      pending_(std::exchange(other.pending_, false)),
+      writeFailed_(other.writeFailed_),
+      text_(std::move(other.text_)) {}
+
+PeakFitReport& PeakFitReport::operator=(PeakFitReport&& other) noexcept {
+    if (this != &other) {
+        PutInPlace();
+        file_ = std::move(other.file_);
+        loaded_ = other.loaded_;
+        pending_ = std::exchange(other.pending_, false);
+        writeFailed_ = other.writeFailed_;
+        text_ = std::move(other.text_);
+    }
+    return *this;
+}
+
+PeakFitReport::~PeakFitReport() {
+    PutInPlace();
+}
+
+void PeakFitReport::PutInPlace() {
+    // A fit left open (stopped, or fitted region by region) leaves what it
+    // has, as a report growing on disk would; nobody is left to tell of a
+    // failure.
+    if (pending_ && !writeFailed_) (void)WriteFileAtomically(file_, Bytes(text_));
+    pending_ = false;
+}
+
+bool PeakFitReport::Load(Workspace& ws) {
+    file_ = ws.workingDir / kPeakFitReportName;
+    const auto existing = ReadWholeFile(file_);
+    if (!existing) {
+        writeFailed_ = true;
+        ws.status.Show(std::string("The file ") + kPeakFitReportName + " could not be reopened");
+        return false;
+    }
+    text_.assign(existing->begin(), existing->end());
+    loaded_ = true;
+    return true;
+}
+
 void PeakFitReport::Write(Workspace& ws, const std::string& lines) {
-    // Each region's lines are appended as they come, so the cost stays
-    // proportional to the lines written. When the file cannot be written the
-    // lines are dropped: nothing is written for them.
+    // The report is built here and put in place whole when the fit ends, so
+    // that the file never holds half a fit, nor another run's lines. A fit
+    // opened by an earlier report goes on from what the file holds.
     if (!ws.fitProgress.open || writeFailed_) return;
-    if (!AppendToFile(ws.workingDir / kPeakFitReportName, Bytes(lines))) {
+    if (!loaded_ && !Load(ws)) return;
+    text_ += lines;
+    pending_ = true;
+}
+
+void PeakFitReport::Commit(Workspace& ws) {
+    if (!pending_ || writeFailed_) return;
+    pending_ = false;
+    if (!WriteFileAtomically(file_, Bytes(text_))) {
         writeFailed_ = true;
         ws.status.Show(std::string("The file ") + kPeakFitReportName + " could not be written");
-        return;
     }
-    text_ += lines;
 }
 
 void PeakFitReport::Start(Workspace& ws) {
-    text_.clear();
+    file_ = ws.workingDir / kPeakFitReportName;
     writeFailed_ = false;
     std::string top;
     const auto templ = ReadWholeFile(ws.workingDir / kPeakFitTemplateName);
@@ -93,28 +144,16 @@ void PeakFitReport::Start(Workspace& ws) {
         top = "\r\n             Peak Fitting Report for Spectrum File :- " + ws.spectrum.fileName +
               "\r\n\r\n";
     }
-    // The fresh report replaces any earlier one even when only the title goes
-    // in. When it cannot be written the fit still measures every region (the
-    // peaks' rates are what the analysis goes on with); only the lines are lost.
-    if (!WriteFileAtomically(ws.workingDir / kPeakFitReportName, Bytes(top))) {
-        writeFailed_ = true;
-        ws.status.Show(std::string("The file ") + kPeakFitReportName + " could not be written");
-        return;
-    }
+    // The fresh report replaces any earlier one even when only the title goes in.
     text_ = top;
+    loaded_ = true;
+    pending_ = true;
 }
 
 void PeakFitReport::FitOpened(Workspace& ws, bool fresh) {
     if (!fresh) {
         // Continued: go on from what the file holds now.
-        const auto existing = ReadWholeFile(ws.workingDir / kPeakFitReportName);
-        if (existing) {
-            text_.assign(existing->begin(), existing->end());
-        } else {
-            writeFailed_ = true;
-            ws.status.Show(std::string("The file ") + kPeakFitReportName +
-                           " could not be reopened");
-        }
+        (void)Load(ws);  // a failure is shown and leaves writeFailed set
         return;
     }
     Start(ws);
@@ -175,6 +214,7 @@ void PeakFitReport::FitClosed(Workspace& ws) {
     if (ws.fitProgress.widthLimitLegend)
         legend += "\r\n ! indicates the Iterative Peak Width fitting reached a limiting value.\r\n";
     Write(ws, legend);
+    Commit(ws);
 
     // A peak list that cannot be saved is told there; the fit's values stand.
     (void)SavePeakList(ws);
@@ -183,8 +223,10 @@ void PeakFitReport::FitClosed(Workspace& ws) {
     while (!WriteFileAtomically(ws.workingDir / kPeakDatabaseName, Bytes(csv))) {
         // Cancel is the default so that an unattended run cannot ask forever.
         if (ws.prompt.Ask("The Peak Database file is in use by another application", "", kOkCancel,
-                          kAnswerCancel) != kAnswerOk)
+                          kAnswerCancel) != kAnswerOk) {
+            ws.unwrittenFiles.push_back(ws.workingDir / kPeakDatabaseName);
             break;
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // "Peak Fit Report.txt": the plain-text record of a peak fit, one line per
-// fitted peak, written region by region as the fitting driver tells it (the
+// fitted peak, built region by region as the fitting driver tells it (the
 // report is the driver's observer) and closed with a legend, the saved peak
-// list ("Peak data.bin") and "Peak Database.csv".
+// list ("Peak data.bin") and "Peak Database.csv". The file is replaced whole
+// when the fit ends (or the report object goes with the fit still open).
 
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -19,6 +21,15 @@ inline constexpr const char* kPeakDatabaseName = "Peak Database.csv";
 
 class PeakFitReport : public FitObserver {
   public:
+    PeakFitReport() = default;
+    PeakFitReport(const PeakFitReport&) = delete;
+    PeakFitReport& operator=(const PeakFitReport&) = delete;
+    // Moving hands the unwritten lines over; assigning first puts this
+    // report's own in place.
+    PeakFitReport(PeakFitReport&& other) noexcept;
+    PeakFitReport& operator=(PeakFitReport&& other) noexcept;
+    ~PeakFitReport() override;
+
     // A fresh fit creates the report afresh with the title line, or the
     // template copied in its place, then the column heads; an empty peak list
     // gets " No Significant Peaks were found". A continued fit appends to the
@@ -41,8 +52,14 @@ class PeakFitReport : public FitObserver {
 
   private:
     void Start(Workspace& ws);
+    bool Load(Workspace& ws);
     void Write(Workspace& ws, const std::string& lines);
+    void Commit(Workspace& ws);
+    void PutInPlace();
 
+    std::filesystem::path file_;
+    bool loaded_ = false;   // text_ holds the report of the open fit
+    bool pending_ = false;  // text_ holds lines the file does not
     bool writeFailed_ = false;
     std::string text_;
 };

@@ -89,6 +89,7 @@ int SaveTextSpectrum(Workspace& ws) {
             path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
         ws.status.Show("");
         if (written) return 1;
+        ws.unwrittenFiles.push_back(path);
         ws.prompt.Tell("Error Creating " + path.string(), "", kOk | kIconError);
     }
 }

@@ -28,6 +28,7 @@ int CalibrationStep(Workspace& ws, const std::string& step) {
 
 int AutomatedRun(Workspace& ws) {
     RunOptions& run = ws.run;
+    ws.unwrittenFiles.clear();
     int r = 1;
     if (run.energyReCal) {
         r = CalibrationStep(ws, "Energy re-calibration");
@@ -60,6 +61,8 @@ int AutomatedRun(Workspace& ws) {
     if (r == 1 && run.json && run.analyse && !run.saveAsBackground) {
         if (!WriteJsonResults(ws, ws.workingDir / run.jsonPath)) r = 0;
     }
+    // Whatever stage a file belongs to, the run that was to write it failed.
+    if (!ws.unwrittenFiles.empty()) r = 0;
     ws.runResult = r;
     return r;
 }

@@ -1,7 +1,9 @@
 #include "shell/program.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,67 +14,31 @@
 #include "platform/file_io.h"
 #include "platform/host.h"
 #include "platform/instance_marker.h"
+#include "platform/message_prompt.h"
 #include "platform/report_printer.h"
 #include "shell/automated_run.h"
 #include "shell/command_line.h"
 #include "shell/run_summary.h"
+#include "shell/single_copy.h"
+#include "shell/start_settings.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr const char* kActiveFlagName = "activeflag.$$$";
-constexpr const char* kUserFileName = "user.$$$";
 constexpr const char* kLogFileName = "corvalites.log";
-
-// An unattended caller is recognised before the command line is parsed, so
-// that start-up questions take the answer that ends rather than waits.
-bool AsksForBatch(const std::vector<std::string>& words) {
-    std::string bare;
-    for (const auto& token : SplitCommandLine(words, &bare))
-        if (token.keyword == "batch") return true;
-    return false;
-}
 
 fs::path ProgramDirectory() {
     if (const char* dir = std::getenv("CORVALITES_PROGRAM_DIR"); dir && *dir) return dir;
     return ExecutableDirectory();
 }
 
-// Holds the markers of a running copy and removes them at exit.
-struct Markers {
-    ActiveFlag flag;
-    fs::path userFile;
-    ~Markers() {
-        if (flag.held()) {
-            flag.Release();
-            std::error_code ec;
-            fs::remove(userFile, ec);
-        }
-    }
-};
-
-// Takes "activeflag.$$$", or learns that this computer already holds it.
-// Returns false when the user gives up.
-bool TakeActiveFlag(Workspace& ws, Markers& markers, const std::string& computer, bool unattended) {
-    while (!markers.flag.Acquire(ws.workingDir / kActiveFlagName)) {
-        std::string holder;
-        if (const auto bytes = ReadWholeFile(ws.workingDir / kUserFileName)) {
-            const auto n = std::min<std::size_t>(bytes->size(), 256);
-            holder.assign(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(n));
-        }
-        if (!computer.empty() && ToLowerAscii(holder) == ToLowerAscii(computer)) return true;
-        // Nobody can press OK in an unattended run: waiting would never end.
-        const int answer =
-            ws.prompt.Ask("Computer " + holder + " is already using Corvalites",
-                          "Press Esc to Exit", kOkCancel, unattended ? kAnswerCancel : kAnswerOk);
-        if (answer == kAnswerCancel) return false;
-    }
-    return true;
-}
-
-int StartUp(Workspace& ws, Markers& markers, bool unattended) {
+// The checks before the directory is taken, then the taking (or the hand-off
+// of the command line). nullopt: this copy runs; else the exit code.
+std::optional<int> StartUp(Workspace& ws, DirectoryClaim& claim, const std::vector<std::string>& words,
+                           const StartSettings& settings) {
+    const std::time_t startTime = std::time(nullptr);
     if (DriveTypeOf(ws.workingDir) == DriveType::Removable &&
         !ws.prompt.AskYes("Do you want to continue ?",
                           "It is recommended that Corvalites is run on a Hard Disk Drive",
@@ -83,14 +49,10 @@ int StartUp(Workspace& ws, Markers& markers, bool unattended) {
                        "The working Directory must have write access", kOk | kIconError);
         return 0;
     }
-    const std::string computer = ComputerName();
-    if (!TakeActiveFlag(ws, markers, computer, unattended)) return 0;
-    markers.userFile = ws.workingDir / kUserFileName;
-    if (markers.flag.held() && !computer.empty()) {
-        const std::vector<std::uint8_t> name(computer.begin(), computer.end());
-        // Only the name other computers are told; the flag alone is the lock.
-        (void)WriteFileAtomically(markers.userFile, name);
-    }
+    if (auto ended = claim.TakeOrHandOver(words, settings, ws.prompt)) return ended;
+    // Holding the directory: what killed copies left behind can go.
+    RemoveStaleTemporaryFiles(ws.workingDir, startTime);
+    RemoveStaleTemporaryFiles(ws.workingDir / "DefaultFiles", startTime);
     const auto libraries = FindFile(ws.programDir / "Libraries");
     if (!libraries || !DirectoryExists(*libraries)) {
         ws.prompt.Tell(
@@ -98,36 +60,43 @@ int StartUp(Workspace& ws, Markers& markers, bool unattended) {
             kOk | kIconError);
         return 0;
     }
-    return 1;
+    return std::nullopt;
 }
 
-// A command line handed over by a second copy runs as if it had been typed
-// here; the second copy exits with its result.
-int RunHandedOver(Workspace& ws, const std::vector<std::string>& words, bool* exitAfter) {
-    if (words.empty()) return 1;
+// A command line handed over by a later copy runs as if it had been typed
+// here; that copy prints the summary and messages and exits with the result.
+HandoffReply RunHandedOver(Workspace& ws, AutomatedPrompt& prompt,
+                           const std::vector<std::string>& words, bool* exitAfter) {
+    HandoffReply reply;
+    reply.result = 1;
+    if (words.empty()) return reply;
+    prompt.StartTranscript();
     ws.run = RunOptions{};
-    if (!ParseCommandLine(ws, words)) return 0;
-    if (!ws.run.automated) return 1;
-    const int result = AutomatedRun(ws);
-    std::fputs(DescribeRun(ws).c_str(), stdout);
-    std::fflush(stdout);
-    if (!ws.run.wait) *exitAfter = true;
-    return result;
+    if (ParseCommandLine(ws, words) && ws.run.automated) {
+        reply.result = AutomatedRun(ws);
+        reply.summary = DescribeRun(ws);
+        if (!ws.run.wait) *exitAfter = true;
+    } else if (!ws.run.automated) {
+        reply.result = 1;
+    } else {
+        reply.result = 0;
+    }
+    reply.messages = prompt.TakeTranscript();
+    return reply;
 }
 
 }  // namespace
 
 int RunCorvalites(const std::vector<std::string>& words) {
+    // A file-size limit must fail the write, not kill the run mid-file.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::error_code ec;
     const fs::path workingDir = fs::current_path(ec);
     if (ec) {
         std::fprintf(stderr, "Corvalites: the working directory cannot be determined\n");
         return 0;
     }
-    const fs::path socket = workingDir / kHandoffSocketName;
-    if (const auto result = HandOffCommandLine(socket, words)) return *result;
-
-    const bool unattended = AsksForBatch(words);
+    const StartSettings settings = ReadStartSettings();
     AutomatedPrompt prompt(workingDir / kLogFileName);
     LoggingStatusLine status(false);
     Workspace ws(prompt, status);
@@ -137,14 +106,8 @@ int RunCorvalites(const std::vector<std::string>& words) {
     ws.programDir = ProgramDirectory();
     RouteTerminationSignals(ws.stop);
 
-    Markers markers;
-    if (!StartUp(ws, markers, unattended)) return 0;
-    std::unique_ptr<CommandListener> listener;
-    if (markers.flag.held()) {
-        std::string error;
-        listener = CommandListener::Listen(socket, &error);
-        if (!listener) std::fprintf(stderr, "Corvalites: %s\n", error.c_str());
-    }
+    DirectoryClaim claim(workingDir);
+    if (const auto ended = StartUp(ws, claim, words, settings)) return *ended;
 
     if (!LoadDefaults(ws, 0)) return 0;
     ws.runResult = 1;
@@ -165,14 +128,19 @@ int RunCorvalites(const std::vector<std::string>& words) {
     std::fputs(DescribeRun(ws).c_str(), stdout);
     std::fflush(stdout);
 
+    // Later copies queue their command lines on the socket: a copy that waits
+    // serves them until it is stopped; one that ends serves those already
+    // queued first, so none of them has to start over.
     bool exitAfter = !ws.run.wait;
-    while (!exitAfter && !ws.stop.Requested() && listener) {
-        listener->ServeOne(
+    while (claim.listener() && !ws.stop.Requested()) {
+        const auto served = claim.listener()->ServeOne(
             [&](const std::vector<std::string>& handed) {
-                return RunHandedOver(ws, handed, &exitAfter);
+                return RunHandedOver(ws, prompt, handed, &exitAfter);
             },
-            500);
+            exitAfter ? 0 : 500);
+        if (served == CommandListener::Served::Idle && exitAfter) break;
     }
+    claim.Release();
     // Defaults that cannot be saved at exit are told there; the run's result stands.
     (void)SaveDefaults(ws);
     return ws.runResult;

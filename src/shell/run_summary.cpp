@@ -82,6 +82,7 @@ std::string DescribeRun(const Workspace& ws) {
             out += DescribeNuclides(ws);
         }
     }
+    for (const auto& file : ws.unwrittenFiles) out += Line("Not written", file.string());
     out += Line("Result", ws.runResult ? "success (exit code 1)" : "failed (exit code 0)");
     return out;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/file_dialogs.h"
 #include "platform/message_prompt.h"
@@ -66,6 +67,9 @@ struct Workspace {
 
     std::filesystem::path programDir;
     std::filesystem::path workingDir;
+    // Files the current run was to write and could not (each has been told):
+    // an automated run that leaves any unwritten has failed.
+    std::vector<std::filesystem::path> unwrittenFiles;
 
     AnalysisParameters params;
     PasswordFields passwords;

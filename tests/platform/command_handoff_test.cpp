@@ -1,6 +1,7 @@
 #include "platform/command_handoff.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -19,6 +20,22 @@ using testing_support::Child;
 using testing_support::Pipe;
 using testing_support::ScratchDir;
 using Args = std::vector<std::string>;
+using Served = CommandListener::Served;
+
+HandoffReply Reply(int result, std::string summary = {}, std::string messages = {}) {
+    return {result, std::move(summary), std::move(messages)};
+}
+
+HandoffClock::time_point In(int ms) {
+    return HandoffClock::now() + std::chrono::milliseconds(ms);
+}
+
+// The result of a hand-off that was answered, else nullopt.
+std::optional<int> HandOff(const fs::path& socket, const Args& args) {
+    const HandoffOutcome outcome = SendCommandLine(socket, args, In(10000), 10000);
+    if (outcome.status != HandoffStatus::Answered) return std::nullopt;
+    return outcome.reply.result;
+}
 
 // Serves `cases.size()` hand-offs in a child; each reply is 100 + the index
 // of the case when the arguments arrived byte for byte, else -1.
@@ -27,10 +44,10 @@ int ServeCases(const fs::path& socket, const std::vector<Args>& cases, const Pip
     if (!listener) return 10;
     ready.Send('+');
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const bool served = listener->ServeOne(
-            [&](const Args& got) { return got == cases[i] ? 100 + static_cast<int>(i) : -1; },
+        const Served served = listener->ServeOne(
+            [&](const Args& got) { return Reply(got == cases[i] ? 100 + static_cast<int>(i) : -1); },
             10000);
-        if (!served) return 20;
+        if (served != Served::Ran) return 20;
     }
     return 0;
 }
@@ -49,7 +66,7 @@ TEST(CommandHandoff, ArgumentsArriveWholeAndTheResultComesBack) {
     Child server([&] { return ServeCases(socket, cases, ready); });
     ASSERT_EQ(ready.Receive(5000), '+');
     for (std::size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(HandOffCommandLine(socket, cases[i]), 100 + static_cast<int>(i)) << "case " << i;
+        EXPECT_EQ(HandOff(socket, cases[i]), 100 + static_cast<int>(i)) << "case " << i;
     EXPECT_EQ(server.Wait(5000), 0);
     EXPECT_FALSE(fs::exists(socket)) << "the listener removes its socket";
 }
@@ -57,7 +74,7 @@ TEST(CommandHandoff, ArgumentsArriveWholeAndTheResultComesBack) {
 TEST(CommandHandoff, NobodyListening) {
     ScratchDir dir;
     const fs::path socket = dir / kHandoffSocketName;
-    EXPECT_EQ(HandOffCommandLine(socket, {"/batch"}), std::nullopt);
+    EXPECT_EQ(HandOff(socket, {"/batch"}), std::nullopt);
 
     // A socket file left by a copy that died: refuses connections.
     {
@@ -69,7 +86,7 @@ TEST(CommandHandoff, NobodyListening) {
         ::close(fd);
     }
     ASSERT_TRUE(fs::exists(socket));
-    EXPECT_EQ(SendCommandLine(socket, {"/batch"}, 1000).status, HandoffStatus::NoListener);
+    EXPECT_EQ(SendCommandLine(socket, {"/batch"}, In(1000), 1000).status, HandoffStatus::NoListener);
 
     std::string error;
     auto listener = CommandListener::Listen(socket, &error);
@@ -97,11 +114,12 @@ TEST(CommandHandoff, PeerThatDiesWithoutReplyingGivesNothing) {
         auto listener = CommandListener::Listen(socket, nullptr);
         if (!listener) return 10;
         ready.Send('+');
-        listener->ServeOne([](const Args&) -> int { ::_exit(3); }, 10000);
+        listener->ServeOne([](const Args&) -> HandoffReply { ::_exit(3); }, 10000);
         return 20;
     });
     ASSERT_EQ(ready.Receive(5000), '+');
-    EXPECT_EQ(HandOffCommandLine(socket, {"/batch", "/file=/x/a.dat"}), std::nullopt);
+    EXPECT_EQ(SendCommandLine(socket, {"/batch", "/file=/x/a.dat"}, In(10000), 10000).status,
+              HandoffStatus::NoResult);
     EXPECT_EQ(server.Wait(5000), 3);
 }
 
@@ -110,26 +128,99 @@ TEST(CommandHandoff, SenderRefusesOversizedCommandLines) {
     const fs::path socket = dir / kHandoffSocketName;
     auto listener = CommandListener::Listen(socket, nullptr);
     ASSERT_TRUE(listener);
-    EXPECT_EQ(SendCommandLine(socket, Args(kHandoffMaxArgs + 1, "a"), 100).status,
+    EXPECT_EQ(SendCommandLine(socket, Args(kHandoffMaxArgs + 1, "a"), In(100), 100).status,
               HandoffStatus::TooLarge);
-    EXPECT_EQ(SendCommandLine(socket, {std::string(kHandoffMaxArgBytes + 1, 'a')}, 100).status,
-              HandoffStatus::TooLarge);
+    EXPECT_EQ(
+        SendCommandLine(socket, {std::string(kHandoffMaxArgBytes + 1, 'a')}, In(100), 100).status,
+        HandoffStatus::TooLarge);
     // Nothing was sent, so there is nothing to serve.
-    EXPECT_FALSE(listener->ServeOne([](const Args&) { return 1; }, 50));
+    EXPECT_EQ(listener->ServeOne([](const Args&) { return Reply(1); }, 50), Served::Idle);
 }
 
-TEST(CommandHandoff, SenderStopsWaitingWhenNoReplyComes) {
+// A listener that does not come to the command line in time (busy, or
+// frozen) never runs it afterwards: the sender has said it was not run.
+TEST(CommandHandoff, ACommandLineNotTakenInTimeIsNeverRun) {
     ScratchDir dir;
     const fs::path socket = dir / kHandoffSocketName;
     auto listener = CommandListener::Listen(socket, nullptr);
     ASSERT_TRUE(listener);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SendCommandLine(socket, {"/batch"}, 200).status, HandoffStatus::NoReply);
+    EXPECT_EQ(SendCommandLine(socket, {"/batch"}, In(200), 1000).status, HandoffStatus::NotTaken);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    bool ran = false;
+    EXPECT_EQ(listener->ServeOne(
+                  [&](const Args&) {
+                      ran = true;
+                      return Reply(1);
+                  },
+                  0),
+              Served::Dropped);
+    EXPECT_FALSE(ran);
+}
+
+// Taken, then the listener freezes: the sender stops waiting for the result.
+TEST(CommandHandoff, SenderStopsWaitingWhenNoResultComes) {
+    ScratchDir dir;
+    const fs::path socket = dir / kHandoffSocketName;
+    Pipe ready;
+    Child server([&] {
+        auto listener = CommandListener::Listen(socket, nullptr);
+        if (!listener) return 10;
+        ready.Send('+');
+        listener->ServeOne([](const Args&) { ::pause(); return Reply(1); }, 10000);
+        return 20;
+    });
+    ASSERT_EQ(ready.Receive(5000), '+');
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendCommandLine(socket, {"/batch"}, In(5000), 300).status, HandoffStatus::NoResult);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+}
+
+// A listener that ends with senders queued drops them unrun: they may start
+// over (and take the directory) without running anything twice.
+TEST(CommandHandoff, ListenerEndingBeforeItsTurnLeavesTheCommandLineUnrun) {
+    ScratchDir dir;
+    const fs::path socket = dir / kHandoffSocketName;
+    Pipe ready;
+    Child server([&] {
+        auto listener = CommandListener::Listen(socket, nullptr);
+        if (!listener) return 10;
+        ready.Send('+');
+        // Wait for the sender to be queued, then end without serving it.
+        pollfd p{listener->fd(), POLLIN, 0};
+        return ::poll(&p, 1, 5000) == 1 ? 0 : 11;
+    });
+    ASSERT_EQ(ready.Receive(5000), '+');
+    EXPECT_EQ(SendCommandLine(socket, {"/batch"}, In(5000), 5000).status, HandoffStatus::NoListener);
+    EXPECT_EQ(server.Wait(5000), 0);
+}
+
+TEST(CommandHandoff, TheReplyCarriesTheSummaryAndTheMessages) {
+    ScratchDir dir;
+    const fs::path socket = dir / kHandoffSocketName;
+    const std::string summary = "Corvalites automated run\nResult        success\n";
+    const std::string messages = std::string("Error: Could not open - x.dat\n") + '\0' + "\xff";
+    Pipe ready;
+    Child server([&] {
+        auto listener = CommandListener::Listen(socket, nullptr);
+        if (!listener) return 10;
+        ready.Send('+');
+        return listener->ServeOne([&](const Args&) { return Reply(-7, summary, messages); },
+                                  5000) == Served::Ran
+                   ? 0
+                   : 11;
+    });
+    ASSERT_EQ(ready.Receive(5000), '+');
+    const HandoffOutcome outcome = SendCommandLine(socket, {"/batch"}, In(5000), 5000);
+    ASSERT_EQ(outcome.status, HandoffStatus::Answered);
+    EXPECT_EQ(outcome.reply.result, -7);
+    EXPECT_EQ(outcome.reply.summary, summary);
+    EXPECT_EQ(outcome.reply.messages, messages);
+    EXPECT_EQ(server.Wait(5000), 0);
 }
 
 std::vector<std::uint8_t> Message(std::initializer_list<std::uint32_t> words,
-                                  const std::string& magic = "CVH1") {
+                                  const std::string& magic = "CVH2") {
     std::vector<std::uint8_t> bytes(magic.begin(), magic.end());
     for (std::uint32_t w : words)
         for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
@@ -168,12 +259,13 @@ TEST(CommandHandoff, ListenerDropsMalformedMessagesWithoutRunningThem) {
                   static_cast<ssize_t>(c.bytes.size()));
         ::shutdown(client, SHUT_WR);
         bool ran = false;
-        EXPECT_FALSE(listener->ServeOne(
-            [&](const Args&) {
-                ran = true;
-                return 1;
-            },
-            2000))
+        EXPECT_EQ(listener->ServeOne(
+                      [&](const Args&) {
+                          ran = true;
+                          return Reply(1);
+                      },
+                      2000),
+                  Served::Dropped)
             << c.what;
         EXPECT_FALSE(ran) << c.what;
         char reply[4];
@@ -188,7 +280,8 @@ TEST(CommandHandoff, ASignalEndsTheWait) {
     ScratchDir dir;
     auto listener = CommandListener::Listen(dir / kHandoffSocketName, nullptr);
     ASSERT_TRUE(listener);
-    EXPECT_FALSE(listener->ServeOne([](const Args&) { return 1; }, 30));  // plain timeout
+    EXPECT_EQ(listener->ServeOne([](const Args&) { return Reply(1); }, 30),
+              Served::Idle);  // plain timeout
 
     struct sigaction action {};
     struct sigaction previous {};
@@ -199,7 +292,7 @@ TEST(CommandHandoff, ASignalEndsTheWait) {
     timer.it_value.tv_usec = 100 * 1000;
     ::setitimer(ITIMER_REAL, &timer, nullptr);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(listener->ServeOne([](const Args&) { return 1; }, 5000));
+    EXPECT_EQ(listener->ServeOne([](const Args&) { return Reply(1); }, 5000), Served::Idle);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     timer = {};
     ::setitimer(ITIMER_REAL, &timer, nullptr);
@@ -220,8 +313,9 @@ TEST(CommandHandoff, LongSocketPathIsReachedByItsRelativeName) {
         if (SocketAddressName(socket) != std::string(kHandoffSocketName)) return 3;
         auto listener = CommandListener::Listen(socket, nullptr);
         if (!listener) return 4;
-        Child sender([&] { return HandOffCommandLine(socket, {"/batch"}).value_or(0); });
-        if (!listener->ServeOne([](const Args& a) { return a == Args{"/batch"} ? 7 : 8; }, 5000))
+        Child sender([&] { return HandOff(socket, {"/batch"}).value_or(0); });
+        if (listener->ServeOne([](const Args& a) { return Reply(a == Args{"/batch"} ? 7 : 8); },
+                               5000) != Served::Ran)
             return 5;
         return sender.Wait(5000) == 7 ? 0 : 6;
     });
@@ -257,12 +351,13 @@ TEST(CommandHandoff, PeersOfAnotherUserAreRefused) {
             return ::recv(fd, reply, sizeof reply, 0) <= 0 ? 0 : 13;
         });
         bool ran = false;
-        EXPECT_FALSE(listener->ServeOne(
-            [&](const Args&) {
-                ran = true;
-                return 1;
-            },
-            5000));
+        EXPECT_EQ(listener->ServeOne(
+                      [&](const Args&) {
+                          ran = true;
+                          return Reply(1);
+                      },
+                      5000),
+                  Served::Dropped);
         EXPECT_FALSE(ran);
         EXPECT_EQ(sender.Wait(5000), 0) << "refused without a reply";
     }
@@ -275,10 +370,12 @@ TEST(CommandHandoff, PeersOfAnotherUserAreRefused) {
         if (!listener) return 11;
         ::chmod(socket.c_str(), 0666);
         ready.Send('+');
-        return listener->ServeOne([](const Args&) { return 1; }, 5000) ? 12 : 0;
+        return listener->ServeOne([](const Args&) { return Reply(1); }, 5000) == Served::Ran ? 12
+                                                                                           : 0;
     });
     ASSERT_EQ(ready.Receive(5000), '+');
-    EXPECT_EQ(SendCommandLine(socket, {"/batch"}, 2000).status, HandoffStatus::ForeignListener);
+    EXPECT_EQ(SendCommandLine(socket, {"/batch"}, In(2000), 2000).status,
+              HandoffStatus::ForeignListener);
     EXPECT_EQ(server.Wait(10000), 0);
 }
 

@@ -199,6 +199,27 @@ TEST_F(PeakFitReportTest, WidthAtItsLimitIsMarkedWithLegend) {
     EXPECT_TRUE(text.ends_with(kWidthLegend));
 }
 
+// The file is replaced whole when the fit ends: during the fit it still holds
+// the previous report, and a link put at its name meanwhile is replaced, never
+// written through.
+TEST_F(PeakFitReportTest, TheReportIsPutInPlaceWholeWhenTheFitEnds) {
+    AddStandardPeak();
+    const std::filesystem::path file = fx.dir.path() / kPeakFitReportName;
+    const std::filesystem::path victim = fx.dir.path() / "victim.txt";
+    testing::WriteBytes(file, {'o', 'l', 'd'});
+    testing::WriteBytes(victim, {'k', 'e', 'e', 'p'});
+    OpenFit(ws, report);
+    CompleteRegion(ws, region, report);
+    EXPECT_EQ(Report(), "old") << "nothing of the fit is on disk before it ends";
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(victim, file);
+    CloseFit(ws, report);
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(Report(), kTitle + kHeads + StandardLine());
+    EXPECT_EQ(ReadText("victim.txt"), "keep");
+    EXPECT_FALSE(report.writeFailed());
+}
+
 TEST_F(PeakFitReportTest, EmptyListReportsNoPeaks) {
     OpenFit(ws, report);
     EXPECT_EQ(Report(), kTitle + " No Significant Peaks were found\r\n\r\n");
@@ -303,7 +324,7 @@ TEST_F(PeakFitReportTest, ReopenedReportIsAppendedAndNonFiniteValuesAreMarked) {
     OpenFit(ws, report);
     ASSERT_TRUE(ws.fitProgress.open);
     CompleteRegion(ws, region, report);
-    const std::string text = Report();
+    const std::string text = report.text();
     const std::string second = text.substr((kTitle + kHeads + StandardLine()).size());
     EXPECT_TRUE(
         second.starts_with(" 1000.0  1000.0   4.71    45.6    1.23     12345    n/a    1.2345e+01  "

@@ -11,10 +11,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "analysis/parameters/defaults_load.h"
-#include "support/native_file_builder.h"
 #include "support/process.h"
-#include "support/shell_fixture.h"
+#include "support/run_directory.h"
 #include "support/temp_dir.h"
 
 namespace corvalites {
@@ -22,23 +20,7 @@ namespace {
 
 using testing::ReadText;
 
-// A working directory that is also the program directory: defaults, LIBRARIES
-// and two native spectra.
-struct WorkingDirectory : testing::ShellFixture {
-    WorkingDirectory() {
-        ws.programDir = dir.path();
-        std::filesystem::create_directories(dir / "LIBRARIES");
-        ws.params.MaxWidthChange = 0.3f;
-        EXPECT_EQ(SaveDefaults(ws), 1);
-        testing::NativeFileBuilder file;
-        testing::WriteBytes(dir / "sample.dat", file.Build());
-        file.info.Title.set("Other sample");
-        testing::WriteBytes(dir / "other.dat", file.Build());
-    }
-    int Run(const std::vector<std::string>& args, const std::string& tag = "run") {
-        return testing::RunProgram(dir.path(), args, tag);
-    }
-};
+using WorkingDirectory = testing::RunDirectory;
 
 TEST(Program, BatchSaveRewritesTheSpectrumAndSucceeds) {
     WorkingDirectory w;
@@ -141,15 +123,20 @@ TEST(Program, SecondCopyHandsItsCommandLineToTheWaitingCopy) {
     ASSERT_TRUE(testing::WaitFor(
         [&] { return ReadText(w.dir / "first.out").find("Result") != std::string::npos; }));
 
-    // A failing hand-over returns its failure; the waiting copy stays.
+    // A failing hand-over returns its failure and its messages; the waiting
+    // copy stays.
     EXPECT_EQ(w.Run({"/batch", "/file=missing.dat", "/wait"}, "second"), 0);
-    EXPECT_TRUE(ReadText(w.dir / "second.out").empty());
+    EXPECT_NE(ReadText(w.dir / "second.err").find("Could not open - "), std::string::npos);
 
-    // A hand-over without /wait runs in the first copy, which then ends.
+    // A hand-over without /wait runs in the first copy, which then ends; the
+    // caller prints what the run did.
     EXPECT_EQ(w.Run({"/batch", "--file=other.dat"}, "third"), 1);
     EXPECT_EQ(testing::WaitProgram(first), 1);
-    EXPECT_NE(ReadText(w.dir / "first.out").find("other.dat"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(w.dir / "activeflag.$$$"));
+    EXPECT_NE(ReadText(w.dir / "third.out").find("Other sample"), std::string::npos);
+    EXPECT_NE(ReadText(w.dir / "third.out").find("success (exit code 1)"), std::string::npos);
+    EXPECT_EQ(ReadText(w.dir / "first.out").find("Other sample"), std::string::npos);
+    for (const char* marker : {"activeflag.$$$", "user.$$$", "handoff.$$$"})
+        EXPECT_FALSE(std::filesystem::exists(w.dir / marker)) << marker;
 }
 
 TEST(Program, WaitingCopyEndsOnTermination) {

@@ -2,6 +2,7 @@
 // the JSON results and the printed main report.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -70,6 +71,40 @@ TEST(ResultsOutput, APeakFitReportThatCannotBeWrittenFailsTheRun) {
               std::string::npos);
     EXPECT_NE(ReadText(run.work / "Activity Report.txt").find("K-40"), std::string::npos);
     EXPECT_FALSE(fs::exists(run.work / "Results.json"));
+}
+
+// Any file the run was to write and could not fails the run, whatever stage
+// it belongs to, and the run's summary names it.
+TEST(ResultsOutput, EveryOutputThatCannotBeWrittenFailsTheRun) {
+    for (const char* name :
+         {"Main Report.txt", "Activity Report.txt", "Diagnostic Report.txt", "Header Report.txt",
+          "LOD Diagnostic.txt", "Peak Database.csv", "Peak data.bin", "QuanMat.bin"}) {
+        ExampleRun run;
+        fs::create_directories(run.work / name / "held");
+        EXPECT_EQ(run.Run({"/batch", "/file=SOIL0001.dat"}), 0) << name;
+        const std::string summary = ReadText(run.work / "run.out");
+        EXPECT_NE(summary.find("Not written   " + (run.work / name).string()), std::string::npos)
+            << name << "\n" << summary;
+        EXPECT_NE(summary.find("failed (exit code 0)"), std::string::npos) << name;
+    }
+}
+
+// A file-size limit fails the writes that pass it instead of killing the
+// run, and no temporary file is left behind.
+TEST(ResultsOutput, AFileSizeLimitFailsTheRunCleanly) {
+    ExampleRun run;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 8 * 1024;  // the peak list (36 kB) cannot be written
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const pid_t pid = testing::StartProgram(run.work.path(), {"/batch", "/file=SOIL0001.dat"}, "run");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(testing::WaitProgram(pid), 0) << "ended by its exit code, not by SIGXFSZ";
+    EXPECT_NE(ReadText(run.work / "run.out").find("Peak data.bin"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(run.work.path()))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".$$$"))
+            << entry.path() << " left behind";
 }
 
 TEST(ResultsOutput, PrintSendsTheMainReportToTheDefaultPrinter) {
