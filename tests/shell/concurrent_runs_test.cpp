@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/instance_marker.h"
 #include "support/process.h"
 #include "support/run_directory.h"
 
@@ -81,6 +82,22 @@ TEST(ConcurrentRuns, AFrozenCopyNeitherHoldsACallerNorRunsItsCommandLater) {
     EXPECT_EQ(ReadText(w.dir / "first.out").find("Other sample"), std::string::npos);
     ::kill(first, SIGTERM);
     EXPECT_EQ(testing::WaitProgram(first), 1);
+}
+
+// A live copy on another computer (the directory shared over the network)
+// cannot take the command line: the start ends at once with its name.
+TEST(ConcurrentRuns, ACopyOnAnotherComputerIsNamedAndNotWaitedFor) {
+    testing::RunDirectory w;
+    ActiveFlag theirs;  // its lock stands for the other computer's copy
+    ASSERT_EQ(theirs.Acquire(w.dir / "activeflag.$$$"), FlagAttempt::Taken);
+    testing::WriteBytes(w.dir / "user.$$$", {'L', 'A', 'B', '-', 'P', 'C', '2'});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(w.Run({"/batch", "/file=sample.dat"}), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_NE(ReadText(w.dir / "run.err").find("Computer LAB-PC2 is already using Corvalites"),
+              std::string::npos)
+        << ReadText(w.dir / "run.err");
+    EXPECT_TRUE(theirs.held());
 }
 
 // Links planted at the names we write are replaced or refused, never written
