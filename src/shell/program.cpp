@@ -72,15 +72,13 @@ HandoffReply RunHandedOver(Workspace& ws, AutomatedPrompt& prompt,
     if (words.empty()) return reply;
     prompt.StartTranscript();
     ws.run = RunOptions{};
-    if (ParseCommandLine(ws, words) && ws.run.automated) {
+    if (!ParseCommandLine(ws, words)) {
+        reply.result = 0;
+    } else if (ws.run.automated) {
         reply.result = AutomatedRun(ws);
         reply.summary = DescribeRun(ws);
         if (!ws.run.wait) *exitAfter = true;
-    } else if (!ws.run.automated) {
-        reply.result = 1;
-    } else {
-        reply.result = 0;
-    }
+    }  // else the desktop window would show what was opened
     reply.messages = prompt.TakeTranscript();
     return reply;
 }
