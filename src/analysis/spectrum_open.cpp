@@ -7,6 +7,7 @@
 #include "analysis/parameters/defaults_load.h"
 #include "calibration/calibration_file.h"
 #include "nuclides/library_load.h"
+#include "numeric/whole_number.h"
 #include "peaks/background_file.h"
 #include "peaks/peak_list_edit.h"
 #include "peaks/peak_list_file.h"
@@ -222,8 +223,9 @@ void FinishOpen(Workspace& ws, int result, bool interactive) {
     if (info.TrueTime <= 0.0f) {
         info.TrueTime = info.LiveTime;
     } else {
+        // Times from a damaged file can put this beyond any integer.
         ws.deadTimePercent =
-            static_cast<int>((info.TrueTime - info.LiveTime) * 100.0f / info.TrueTime);
+            ClampedWholeNumber<int>((info.TrueTime - info.LiveTime) * 100.0f / info.TrueTime);
     }
 
     if (ws.params.MaxDeadTime > 0 && ws.deadTimePercent >= ws.params.MaxDeadTime) {
