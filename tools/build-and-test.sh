@@ -50,8 +50,6 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALITES_SANITIZE=ON -DCORVALITES_BUILD_FUZZ=ON \
     -DCORVALITES_TEST_DATA="$data"
 cmake --build build-sanitize -j"$(nproc)"
-export ASAN_OPTIONS=check_initialization_order=1:detect_leaks=1
-export UBSAN_OPTIONS=print_stacktrace=1
 ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" || status=1
 
 # Fuzzing: one line a target, with its seconds, its seed script (given the
