@@ -167,8 +167,8 @@ int OpenSpectrum(Workspace& ws, bool interactive) {
     if (s.info.DetectorFile == 0) {
         // The spectrum's own calibration is judged as a detector file's is.
         if (const auto problem = SpectrumCalibrationProblem(s)) {
-            ws.prompt.Tell("The calibration stored with " + s.fileName + " cannot be used: " +
-                           *problem);
+            ws.prompt.Tell("The calibration stored with " + s.fileName +
+                           " cannot be used: " + *problem);
             if (AnalysesUnattended(ws.run)) {
                 s.present = false;
                 FinishOpen(ws, 0, interactive);

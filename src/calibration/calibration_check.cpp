@@ -105,7 +105,8 @@ std::optional<std::string> ShapeCalibrationProblem(const DetectorCalibration& ca
     const float type = cal.widthType;
     if (!(type >= -3.0f && type <= 3.0f))
         return "its peak width calibration is of type " + Number(type) + " (-3 to 3 expected)";
-    if (type != 0.0f && !AllFinite(cal.widthCoeff)) return "a peak width coefficient is not a number";
+    if (type != 0.0f && !AllFinite(cal.widthCoeff))
+        return "a peak width coefficient is not a number";
     if (auto problem = TailProblem("the low-energy tailing", cal.lowTailTerms, cal.lowTailCoeff))
         return problem;
     if (auto problem = TailProblem("the high-energy tailing", cal.highTailTerms, cal.highTailCoeff))
@@ -117,7 +118,8 @@ std::optional<std::string> ShapeCalibrationProblem(const DetectorCalibration& ca
     const double last = channels - 1;
     for (int step = 0; step <= kWidthSteps; ++step) {
         const double channel = last * step / kWidthSteps;
-        const auto width = CalibratedWidthAt(cal, ChannelToEnergy(cal, static_cast<float>(channel)));
+        const auto width =
+            CalibratedWidthAt(cal, ChannelToEnergy(cal, static_cast<float>(channel)));
         if (!width) break;  // no shape calibration in use
         const bool positive = *width > 0.0 || step < kFirstPositiveStep;
         if (!std::isfinite(*width) || !positive || *width > channels)
@@ -128,7 +130,8 @@ std::optional<std::string> ShapeCalibrationProblem(const DetectorCalibration& ca
 }
 
 std::optional<std::string> EfficiencyCalibrationProblem(const DetectorCalibration& cal) {
-    if (!std::isfinite(cal.crossoverEnergy)) return "its efficiency crossover energy is not a number";
+    if (!std::isfinite(cal.crossoverEnergy))
+        return "its efficiency crossover energy is not a number";
     if (auto problem = CurveProblem("the low-energy efficiency curve", cal.lowOrder, 5,
                                     cal.lowCoeff, cal.lowVariance))
         return problem;

@@ -1,9 +1,10 @@
 #pragma once
-// Whether a calibration record read from a detector calibration file can be
-// used. A section that was never calibrated is zero and fine; values that no
-// calibration produces are not: numbers that are not finite, term counts out
-// of range, an energy that does not increase with the channel, peak widths
-// that are not positive or wider than the spectrum.
+// Whether a calibration record from a detector calibration file, or the one
+// a spectrum file carries, can be used. A section that was never calibrated
+// is zero and fine; values that no calibration produces are not: numbers that
+// are not finite, term counts out of range, an energy that does not increase
+// with the channel, peak widths that are not positive or wider than the
+// spectrum.
 
 #include <optional>
 #include <string>

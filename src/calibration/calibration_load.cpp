@@ -100,7 +100,8 @@ int LoadDetectorCalibration(Workspace& ws, int detector, int geometry, bool wind
     if (!problem) problem = ShapeCalibrationProblem(detectorWide, channels);
     if (problem) {
         const fs::path widePath = localCopy ? ws.workingDir / name : path;
-        ws.prompt.Tell("The calibration file " + widePath.string() + " cannot be used: " + *problem);
+        ws.prompt.Tell("The calibration file " + widePath.string() +
+                       " cannot be used: " + *problem);
         return 0;
     }
     cal = detectorWide;
@@ -125,8 +126,9 @@ int LoadDetectorCalibration(Workspace& ws, int detector, int geometry, bool wind
             return 0;
         }
         if (const auto damaged = EfficiencyCalibrationProblem(*record)) {
-            ws.prompt.Tell("The calibration file " + path.string() + " cannot be used for geometry " +
-                           std::to_string(geometry) + ": " + *damaged);
+            ws.prompt.Tell("The calibration file " + path.string() +
+                           " cannot be used for geometry " + std::to_string(geometry) + ": " +
+                           *damaged);
             return 0;
         }
         CopyGeometryPart(*record, cal);

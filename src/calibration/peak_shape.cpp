@@ -43,7 +43,8 @@ std::optional<double> CalibratedWidthAt(const DetectorCalibration& cal, double e
 
 float PeakWidthAt(const DetectorCalibration& cal, const EvaluationContext& ctx, float channel) {
     const double e = Energy(cal, ctx, channel);
-    double width = CalibratedWidthAt(cal, e).value_or(UncalibratedWidth(cal, ctx, channel, e));
+    const auto calibrated = CalibratedWidthAt(cal, e);
+    double width = calibrated ? *calibrated : UncalibratedWidth(cal, ctx, channel, e);
     if (!(width >= kSmallestWidth)) width = kSmallestWidth;  // NaN included
     return static_cast<float>(width);
 }

@@ -129,12 +129,20 @@ INSTANTIATE_TEST_SUITE_P(
         Impossible{"WidthTypeSeven", [](auto& c) { c.widthType = 7.0f; },
                    "its peak width calibration is of type 7"},
         Impossible{"WidthTypeNaN", [](auto& c) { c.widthType = kNaN; }, "of type nan"},
-        Impossible{"ZeroWidth", [](auto& c) { c.widthCoeff = {0.0f, 0.0f, 0.0f}; },
+        Impossible{"ZeroWidth",
+                   [](auto& c) {
+                       c.widthCoeff = {0.0f, 0.0f, 0.0f};
+                   },
                    "is 0 channels"},
-        Impossible{"NegativeWidth", [](auto& c) { c.widthCoeff = {-2.0f, 0.0f, 0.0f}; },
+        Impossible{"NegativeWidth",
+                   [](auto& c) {
+                       c.widthCoeff = {-2.0f, 0.0f, 0.0f};
+                   },
                    "is -2 channels"},
         Impossible{"WidthNegativeAtHighEnergies",
-                   [](auto& c) { c.widthCoeff = {2.0f, -0.004f, 0.0f}; },
+                   [](auto& c) {
+                       c.widthCoeff = {2.0f, -0.004f, 0.0f};
+                   },
                    "its peak width at channel 2048 is -0.04"},
         Impossible{"WidthWiderThanTheSpectrum", [](auto& c) { c.widthCoeff[0] = 1e6f; },
                    "is 1e+06 channels"},
@@ -177,20 +185,28 @@ TEST_F(CheckTest, SectionsNeverCalibratedStillLoad) {
              c.energyTerms = 0.0f;
              c.energyCoeff = {0.0f, 0.0f, 0.0f};
          }},
-        {"no shape calibration", [](auto& c) {
+        {"no shape calibration",
+         [](auto& c) {
              c.widthType = 0.0f;
              c.widthCoeff = {kNaN, kInf, kNaN};
              c.lowTailTerms = 0.0f;
              c.lowTailCoeff = {kNaN, kNaN, kNaN};
          }},
-        {"no width modification", [](auto& c) { c.widthFactorCoeff = {0.0f, kNaN}; }},
+        {"no width modification",
+         [](auto& c) {
+             c.widthFactorCoeff = {0.0f, kNaN};
+         }},
         {"a width below zero under 50 keV",
-         [](auto& c) { c.widthCoeff = {-0.5f, 0.01f, 0.0f}; }},
-        {"fractional term counts", [](auto& c) {
+         [](auto& c) {
+             c.widthCoeff = {-0.5f, 0.01f, 0.0f};
+         }},
+        {"fractional term counts",
+         [](auto& c) {
              c.energyTerms = 2.5f;
              c.widthType = 1.5f;
          }},
-        {"efficiency sections without terms", [](auto& c) {
+        {"efficiency sections without terms",
+         [](auto& c) {
              c.lowOrder = 0.0f;
              c.lowCoeff.fill(kNaN);
              c.lowVariance.fill(kNaN);
@@ -226,8 +242,8 @@ TEST_F(CheckTest, SectionsNeverCalibratedStillLoad) {
 // The example working directory's calibration loads for every geometry it
 // calibrates.
 TEST_F(CheckTest, ExampleCalibrationLoads) {
-    const auto image = ReadWholeFile(std::filesystem::path(CORVALITES_SOURCE_DIR) / "examples" /
-                                     "Det_01.cal");
+    const auto image =
+        ReadWholeFile(std::filesystem::path(CORVALITES_SOURCE_DIR) / "examples" / "Det_01.cal");
     ASSERT_TRUE(image);
     f.WriteFile("Det_01.cal", *image);
     s.info.NumChannels = 8192;

@@ -123,7 +123,8 @@ TEST(OpeningASpectrum, DamagedCalibrationFailsAnUnattendedAnalysis) {
     ForeignOpen f;
     std::vector<std::uint8_t> garbage(50 * kCalibrationRecordSize);
     std::uint32_t state = 7;
-    for (auto& b : garbage) b = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    for (auto& b : garbage)
+        b = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
     f.WriteFile("Det_01.cal", garbage);
     f.ws.run.automated = f.ws.run.analyse = true;
     EXPECT_EQ(OpenSpectrum(f.ws, false), 0);

@@ -73,8 +73,8 @@ TEST_F(SaveTest, NewFileHoldsFiftyRecords) {
 TEST_F(SaveTest, DetectorWidePartRoundTripsByteForByte) {
     std::vector<std::uint8_t> image = CalibrationFileImage(50, {1, 2});
     const auto judged = [](std::size_t i) {
-        return i < 176 || (i >= 188 && i < 404) || (i >= 410 && i < 412) ||
-               (i >= 456 && i < 460) || (i >= 504 && i < 508);
+        return i < 176 || (i >= 188 && i < 404) || (i >= 410 && i < 412) || (i >= 456 && i < 460) ||
+               (i >= 504 && i < 508);
     };
     unsigned state = 7;
     for (std::size_t i = 0; i < image.size(); ++i) {

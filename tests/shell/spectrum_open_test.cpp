@@ -93,8 +93,9 @@ TEST(OpenSpectrum, ImpossibleStoredCalibration) {
         f.ws.run.automated = f.ws.run.analyse = unattended;
         EXPECT_EQ(f.Open(!unattended), unattended ? 0 : 1);
         EXPECT_EQ(f.ws.spectrum.present, !unattended);
-        EXPECT_TRUE(f.prompt.Saw("The calibration stored with sample.dat cannot be used: its "
-                                 "energy does not increase with the channel"));
+        EXPECT_TRUE(
+            f.prompt.Saw("The calibration stored with sample.dat cannot be used: its "
+                         "energy does not increase with the channel"));
     }
 }
 

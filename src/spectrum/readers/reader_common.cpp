@@ -119,7 +119,8 @@ int AcceptChannelCount(SpectrumRead& read, long declared, CountCheck check) {
 }
 
 int AcceptFloatChannelCount(SpectrumRead& read, double declared, CountCheck check) {
-    if (const auto whole = WholeNumber<long>(declared)) return AcceptChannelCount(read, *whole, check);
+    if (const auto whole = WholeNumber<long>(declared))
+        return AcceptChannelCount(read, *whole, check);
     char text[32];
     std::snprintf(text, sizeof text, "%g", declared);
     read.error = std::string("The spectrum file declares ") + text +

@@ -105,8 +105,7 @@ std::string IecWithChannelCount(const std::string& count) {
     const auto line = [](const std::string& body) { return "A004" + body + "\r\n"; };
     std::string file = line("Test HPGE 0") + line("      600.00      610.00 " + count) +
                        line("12/03/24 10:30:00") + line(" 0.1 0.5 0.0");
-    for (int c = 0; c < 256; c += 5)
-        file += line(std::to_string(c) + " 1 2 3 4 5");
+    for (int c = 0; c < 256; c += 5) file += line(std::to_string(c) + " 1 2 3 4 5");
     return file;
 }
 
@@ -120,9 +119,9 @@ TEST_F(BadInput, FloatChannelCountsBeyondEveryInteger) {
     const struct {
         const char* text;
         double value;
-    } cases[] = {{"3.3e29", 3.3e29},  {"-3.3e29", -3.3e29},       {"1e19", 1e19},
-                 {"-1e19", -1e19},    {"9.3e18", 9.3e18},         {"4294967552", 4294967552.0},
-                 {"1e300", 1e300},    {"2147483904", 2147483904.0}};
+    } cases[] = {{"3.3e29", 3.3e29}, {"-3.3e29", -3.3e29},        {"1e19", 1e19},
+                 {"-1e19", -1e19},   {"9.3e18", 9.3e18},          {"4294967552", 4294967552.0},
+                 {"1e300", 1e300},   {"2147483904", 2147483904.0}};
     for (const auto& c : cases) {
         EXPECT_LT(Read(kFormatIec1455, IecWithChannelCount(c.text)), 1) << c.text;
         EXPECT_TRUE(Told("channels; a spectrum must have 256 to 16384 channels")) << FirstTold();
@@ -139,11 +138,12 @@ TEST_F(BadInput, FloatChannelCountsBeyondEveryInteger) {
 // Header numbers a format stores as floats (detector, geometry, MCA and ADC
 // numbers, the date) read as 0 when no 16-bit number holds them.
 TEST_F(BadInput, FloatHeaderNumbersBeyondTheirFieldReadAsZero) {
-    for (const float value : {3.3e29f, -3.3e29f, 40000.0f, -40000.0f,
-                              std::numeric_limits<float>::infinity(),
-                              std::numeric_limits<float>::quiet_NaN()}) {
+    for (const float value :
+         {3.3e29f, -3.3e29f, 40000.0f, -40000.0f, std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()}) {
         Bytes image = SpectranImage();
-        for (const std::size_t at : {8u, 12u, 24u, 28u, 32u, 40u, 44u}) ByteWriter(image).f32(at, value);
+        for (const std::size_t at : {8u, 12u, 24u, 28u, 32u, 40u, 44u})
+            ByteWriter(image).f32(at, value);
         ASSERT_EQ(Read(kFormatSpectran, image), 512) << value;
         EXPECT_EQ(info().DetNum, 0);
         EXPECT_EQ(info().GeomNum, 0);
