@@ -52,10 +52,10 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
 cmake --build build-sanitize -j"$(nproc)"
 ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" || status=1
 
-# Fuzzing: one line a target, with its seconds, its seed script (given the
-# data directory, and the examples, and the corpus directory) and its
-# libFuzzer options. A crash, leak or timeout fails the script and names the
-# input that shows it.
+# Fuzzing: one line a target, with its seconds, its seed script and its
+# libFuzzer options. The seed script runs as `script DIR CORPUS`, once with
+# the real test data directory (when set) and once with examples/. A crash,
+# leak or timeout fails the script and names the input that shows it.
 fuzz() { # target seconds seed-script [libFuzzer options]
     local target=$1 seconds=$2 seeds=$3
     shift 3
