@@ -1,16 +1,25 @@
 #!/bin/sh
-# Seeds for reader_fuzz from the shared sample files: each file prefixed by
-# the format byte (format - 1) and a settings byte.
-# Usage: fuzz/make_seeds.sh <shared data directory> <corpus directory>
+# Seeds for reader_fuzz: each sample file prefixed by the byte that selects
+# its reader (format - 1, or 128 for the native format) and a settings byte.
+# The directory is the shared test data (the foreign formats and the IAEA
+# spectra) or the examples directory (native spectra); what it lacks is
+# skipped.
+# Usage: fuzz/make_seeds.sh <data directory> <corpus directory>
 set -e
 data=$1
 corpus=$2
 mkdir -p "$corpus"
-seed() { # format-byte file
-    { printf "\\$(printf '%03o' "$1")\\004"; cat "$2"; } > "$corpus/$(basename "$2").seed"
+seed() { # selector-byte file...
+    selector=$1
+    shift
+    for f in "$@"; do
+        [ -f "$f" ] || continue
+        { printf "\\$(printf '%03o' "$selector")\\004"; cat "$f"; } > "$corpus/$(basename "$f").seed"
+    done
 }
-for f in "$data"/formats/chn/* "$data"/iaea1995/*.CHN; do seed 2 "$f"; done
-for f in "$data"/formats/spc/*; do seed 3 "$f"; done
-for f in "$data"/formats/cnf/*; do seed 5 "$f"; done
-for f in "$data"/formats/mca/*; do seed 1 "$f"; done
-for f in "$data"/formats/iec/*; do seed 14 "$f"; done
+seed 2 "$data"/formats/chn/* "$data"/iaea1995/*.CHN
+seed 3 "$data"/formats/spc/*
+seed 5 "$data"/formats/cnf/*
+seed 1 "$data"/formats/mca/*
+seed 14 "$data"/formats/iec/*
+seed 128 "$data"/*.dat

@@ -1,21 +1,23 @@
-// libFuzzer target for the foreign spectrum readers. The first byte picks
-// the format and a few reader settings; the rest is the file image. A read
-// must end with a channel count no larger than the spectrum and bounded
-// efficiency points and correction table; the sanitizers catch any read past
-// the image.
+// libFuzzer target for the spectrum readers. The first byte picks the format
+// (bit 7 the native reader, else 1 + byte % 16) and a few reader settings;
+// the rest is the file image. A read must end with a channel count no larger
+// than the spectrum and bounded efficiency points and correction table; the
+// sanitizers catch any read past the image and any undefined arithmetic.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "spectrum/spectrum_readers.h"
+#include "workspace/spectrum_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     using namespace corvalites;
-    const int format = 1 + data[0] % 16;
+    const int format = data[0] & 0x80 ? kFormatNative : 1 + data[0] % 16;
     SpectrumReadOptions options;
     options.ignoreHeader = data[0] & 0x10;
+    options.backgroundTrailer = data[0] & 0x10;  // the native reader's only setting
     options.useSpectrumEnergyCalibration = data[0] & 0x20;
     options.detectorFile = data[0] & 0x40 ? 1 : 0;
     options.textHeaderLines = data[1] % 4;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build and test dependencies (Debian 12, as root), builds
-# everything and runs every test. With CORVALITES_TEST_DATA naming the real
-# test data directory the tests that read it run too (and fail when a file
-# is missing); without it they are left out and counted.
+# everything and runs every test; then builds it all again with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer, runs every test there too,
+# and fuzzes the readers for a few minutes. Any sanitizer finding fails the
+# test that met it, and so the script. With CORVALITES_TEST_DATA naming the
+# real test data directory the tests that read it run too (and fail when a
+# file is missing); without it they are left out and counted.
 set -euo pipefail
 data=${CORVALITES_TEST_DATA:-}
 if [ -n "$data" ]; then data=$(realpath -m -- "$data"); fi
@@ -13,7 +16,8 @@ if command -v apt-get >/dev/null && [ "$(id -u)" = 0 ]; then
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends \
         g++ cmake ninja-build libssl-dev libgtest-dev libgmock-dev \
-        nlohmann-json3-dev python3 python3-jsonschema unrtf > /tmp/corvalites-apt.log 2>&1 \
+        nlohmann-json3-dev python3 python3-jsonschema unrtf \
+        clang libclang-rt-14-dev > /tmp/corvalites-apt.log 2>&1 \
         || { cat /tmp/corvalites-apt.log; exit 1; }
 fi
 
@@ -34,4 +38,46 @@ if [ -z "$data" ]; then
     done < <(tail -n +2 "$list")
     echo "$left tests left out: they read the real test data and CORVALITES_TEST_DATA is not set"
 fi
+
+# The sanitizer build: clang compiles it several times faster than g++ does
+# with the sanitizers, and its libraries serve the fuzz targets as well.
+if ! command -v clang++ >/dev/null; then
+    echo "clang++ is needed for the sanitizer build and the fuzz targets (Debian: clang, libclang-rt-14-dev)"
+    exit 1
+fi
+start=$SECONDS
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALITES_SANITIZE=ON -DCORVALITES_BUILD_FUZZ=ON \
+    -DCORVALITES_TEST_DATA="$data"
+cmake --build build-sanitize -j"$(nproc)"
+ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" || status=1
+
+# Fuzzing: one line a target, with its seconds, its seed script and its
+# libFuzzer options. The seed script runs as `script DIR CORPUS`, once with
+# the real test data directory (when set) and once with examples/. A crash,
+# leak or timeout fails the script and names the input that shows it.
+fuzz() { # target seconds seed-script [libFuzzer options]
+    local target=$1 seconds=$2 seeds=$3
+    shift 3
+    local run=build-sanitize/fuzz/$target-run
+    rm -rf "$run"
+    mkdir -p "$run/corpus" "$run/findings"
+    if [ -n "$data" ]; then sh "$seeds" "$data" "$run/corpus"; fi
+    sh "$seeds" examples "$run/corpus"
+    echo "Fuzzing $target for $seconds s from $(ls "$run/corpus" | wc -l) seeds"
+    if ! "build-sanitize/fuzz/$target" "$run/corpus" -max_total_time="$seconds" -timeout=20 \
+        -artifact_prefix="$run/findings/" -print_final_stats=1 "$@" > "$run/log" 2>&1; then
+        tail -n 60 "$run/log"
+        for found in "$run"/findings/*; do
+            [ -f "$found" ] || continue
+            echo "$target failed on $found (rerun: build-sanitize/fuzz/$target $found); base64:"
+            head -c 8192 "$found" | base64
+        done
+        status=1
+    else
+        grep -E '^stat::(number_of_executed_units|new_units_added)' "$run/log" || true
+    fi
+}
+fuzz reader_fuzz 180 fuzz/make_seeds.sh -max_len=70000
+echo "Sanitizer build, tests and fuzzing took $((SECONDS - start)) s"
 exit "$status"

@@ -1,12 +1,16 @@
 #include "analysis/spectrum_open.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "analysis/parameters/defaults_load.h"
+#include "calibration/calibration_check.h"
 #include "calibration/calibration_file.h"
 #include "nuclides/library_load.h"
+#include "numeric/whole_number.h"
 #include "peaks/background_file.h"
 #include "peaks/peak_list_edit.h"
 #include "peaks/peak_list_file.h"
@@ -72,6 +76,15 @@ bool SwitchDetectorDefaults(Workspace& ws, bool* finished) {
 bool AnalysesUnattended(const RunOptions& run) {
     return run.automated && run.analyse && !run.energyReCal && !run.energyCal && !run.shapeCal &&
            !run.efficiencyCal;
+}
+
+// What makes the calibration a spectrum file carries unusable; a file may
+// carry no calibration at all.
+std::optional<std::string> SpectrumCalibrationProblem(const SpectrumRecord& s) {
+    const int channels = std::clamp<int>(s.info.NumChannels, 1, kMaxChannels);
+    if (auto problem = EnergyCalibrationProblem(s.calibration, channels)) return problem;
+    if (auto problem = ShapeCalibrationProblem(s.calibration, channels)) return problem;
+    return EfficiencyCalibrationProblem(s.calibration);
 }
 
 // Libraries named by the sample: the peak search library from the location
@@ -152,6 +165,16 @@ int OpenSpectrum(Workspace& ws, bool interactive) {
     ws.params.DisplayName.set(s.fileName);
 
     if (s.info.DetectorFile == 0) {
+        // The spectrum's own calibration is judged as a detector file's is.
+        if (const auto problem = SpectrumCalibrationProblem(s)) {
+            ws.prompt.Tell("The calibration stored with " + s.fileName +
+                           " cannot be used: " + *problem);
+            if (AnalysesUnattended(ws.run)) {
+                s.present = false;
+                FinishOpen(ws, 0, interactive);
+                return 0;
+            }
+        }
         // A background that came with a native spectrum file stays in use.
         if (ws.params.BkgSubtract != 0 && (!s.backgroundFromSpectrum || s.format != kFormatNative))
             (void)LoadDefaultBackground(ws);  // told there; no subtraction without it
@@ -222,8 +245,9 @@ void FinishOpen(Workspace& ws, int result, bool interactive) {
     if (info.TrueTime <= 0.0f) {
         info.TrueTime = info.LiveTime;
     } else {
+        // Times from a damaged file can put this beyond any integer.
         ws.deadTimePercent =
-            static_cast<int>((info.TrueTime - info.LiveTime) * 100.0f / info.TrueTime);
+            ClampedWholeNumber<int>((info.TrueTime - info.LiveTime) * 100.0f / info.TrueTime);
     }
 
     if (ws.params.MaxDeadTime > 0 && ws.deadTimePercent >= ws.params.MaxDeadTime) {

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "calibration/calibration_check.h"
 #include "calibration/calibration_file.h"
 #include "platform/byte_cursor.h"
 #include "platform/file_dialogs.h"
@@ -86,8 +87,24 @@ int LoadDetectorCalibration(Workspace& ws, int detector, int geometry, bool wind
 
     const DetectorCalibration first = FirstRecordOf(wide);
     const bool keepSpectrumEnergy = ws.params.UseSpecEnergyCal && s.format != kFormatFromMca;
-    if (!keepSpectrumEnergy) CopyEnergyBlock(first, cal);
-    CopyShapeBlock(first, cal);
+    DetectorCalibration detectorWide = cal;
+    if (!keepSpectrumEnergy) CopyEnergyBlock(first, detectorWide);
+    CopyShapeBlock(first, detectorWide);
+    // A damaged or foreign file must not pass for a calibration: an analysis
+    // with it would report nonsense as a success. Nothing of it is taken.
+    const int channels = s.info.NumChannels >= 1 && s.info.NumChannels <= kMaxChannels
+                             ? s.info.NumChannels
+                             : kMaxChannels;
+    auto problem =
+        keepSpectrumEnergy ? std::nullopt : EnergyCalibrationProblem(detectorWide, channels);
+    if (!problem) problem = ShapeCalibrationProblem(detectorWide, channels);
+    if (problem) {
+        const fs::path widePath = localCopy ? ws.workingDir / name : path;
+        ws.prompt.Tell("The calibration file " + widePath.string() +
+                       " cannot be used: " + *problem);
+        return 0;
+    }
+    cal = detectorWide;
     // Files written before the shape calibration had its own date.
     if (cal.shapeDate.day == 0) {
         cal.shapeDate = cal.energyDate;
@@ -106,6 +123,12 @@ int LoadDetectorCalibration(Workspace& ws, int detector, int geometry, bool wind
         if (!record || record->efficiencyDate.day <= 0) {
             ws.prompt.Tell("Warning, there is no Calibration for Geometry " +
                            std::to_string(geometry));
+            return 0;
+        }
+        if (const auto damaged = EfficiencyCalibrationProblem(*record)) {
+            ws.prompt.Tell("The calibration file " + path.string() +
+                           " cannot be used for geometry " + std::to_string(geometry) + ": " +
+                           *damaged);
             return 0;
         }
         CopyGeometryPart(*record, cal);

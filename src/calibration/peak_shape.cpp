@@ -29,22 +29,22 @@ double UncalibratedWidth(const DetectorCalibration& cal, const EvaluationContext
 
 }  // namespace
 
-float PeakWidthAt(const DetectorCalibration& cal, const EvaluationContext& ctx, float channel) {
-    const double e = Energy(cal, ctx, channel);
+std::optional<double> CalibratedWidthAt(const DetectorCalibration& cal, double energy) {
     const float type = cal.widthType;
     const auto& s = cal.widthCoeff;
     const double gain = cal.energyCoeff[1];
-    double width = 0.0;
-    if (type > 0.0f) {
-        width = Polynomial(s, type, e);
-    } else if (type == -2.0f && gain != 0.0) {
-        // FWHM in keV: converted to a standard deviation in channels.
-        width = (s[0] + s[1] * std::sqrt(std::max(0.0, e))) / (gain * kFwhmPerSigma);
-    } else if (type == -3.0f) {
-        width = s[0] + s[1] * std::sqrt(std::max(0.0, e));
-    } else {
-        width = UncalibratedWidth(cal, ctx, channel, e);
-    }
+    if (type > 0.0f) return Polynomial(s, type, energy);
+    // FWHM in keV: converted to a standard deviation in channels.
+    if (type == -2.0f && gain != 0.0)
+        return (s[0] + s[1] * std::sqrt(std::max(0.0, energy))) / (gain * kFwhmPerSigma);
+    if (type == -3.0f) return s[0] + s[1] * std::sqrt(std::max(0.0, energy));
+    return std::nullopt;
+}
+
+float PeakWidthAt(const DetectorCalibration& cal, const EvaluationContext& ctx, float channel) {
+    const double e = Energy(cal, ctx, channel);
+    const auto calibrated = CalibratedWidthAt(cal, e);
+    double width = calibrated ? *calibrated : UncalibratedWidth(cal, ctx, channel, e);
     if (!(width >= kSmallestWidth)) width = kSmallestWidth;  // NaN included
     return static_cast<float>(width);
 }

@@ -3,10 +3,17 @@
 // width, the low- and high-energy tailing and the width modification factor at
 // a channel. Widths are standard deviations in channels.
 
+#include <optional>
+
 #include "calibration/evaluation_context.h"
 #include "workspace/detector_calibration.h"
 
 namespace corvalites {
+
+// The width the shape calibration gives at an energy, before any floor;
+// nullopt without a shape calibration (or a square-root FWHM in keV without a
+// gain to convert it).
+std::optional<double> CalibratedWidthAt(const DetectorCalibration& cal, double energy);
 
 // Never below 0.5 channel. Without a shape calibration a width that grows
 // with energy is assumed: (E / 1500 + 0.5) / gain, or c x 0.0003 + N / 4096

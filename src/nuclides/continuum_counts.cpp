@@ -9,6 +9,7 @@
 #include "calibration/energy_tolerance.h"
 #include "nuclides/limits_of_detection.h"
 #include "numeric/report_format.h"
+#include "numeric/whole_number.h"
 #include "peaks/fit_region.h"
 #include "peaks/region_model.h"
 #include "workspace/workspace.h"
@@ -73,8 +74,8 @@ Window FindWindow(const Workspace& ws, double c, double s, int self) {
     }
     const int last = LastChannel(ws);
     Window w;
-    w.low = std::clamp(static_cast<int>(below), 0, last);
-    w.high = std::clamp(static_cast<int>(above), 0, last);
+    w.low = std::clamp(ClampedWholeNumber<int>(below), 0, last);
+    w.high = std::clamp(ClampedWholeNumber<int>(above), 0, last);
     if (w.high < w.low) w.high = w.low;
     return w;
 }

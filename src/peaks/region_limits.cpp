@@ -7,6 +7,7 @@
 
 #include "calibration/current_calibration.h"
 #include "numeric/invert_matrix.h"
+#include "numeric/whole_number.h"
 #include "peaks/fit_region.h"
 #include "peaks/region_setup.h"
 #include "workspace/peak_list.h"
@@ -23,7 +24,7 @@ int LastChannel(const Workspace& ws) {
 }
 
 int Trunc(double value) {
-    return static_cast<int>(value);
+    return ClampedWholeNumber<int>(value);  // a diverged fit never casts out of range
 }
 
 ChannelWindow Clamped(ChannelWindow w, int top) {

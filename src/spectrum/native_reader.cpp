@@ -9,6 +9,7 @@
 //   then        optional background trailer: u16 marker 255 + 2480-byte record
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/byte_cursor.h"
@@ -52,7 +53,11 @@ int ReadChannels(std::span<const std::uint8_t> data, int numChannels, bool words
     if (words) {
         for (int i = 0; i < n; ++i) counts[i] = r.u16(2 * static_cast<std::size_t>(i));
     } else {
-        for (int i = 0; i < n; ++i) counts[i] = r.f32(4 * static_cast<std::size_t>(i));
+        // No NaN or infinity travels into the analysis: such a count reads as 0.
+        for (int i = 0; i < n; ++i) {
+            const float count = r.f32(4 * static_cast<std::size_t>(i));
+            counts[i] = std::isfinite(count) ? count : 0.0;
+        }
     }
     return n;
 }

@@ -117,6 +117,22 @@ TEST(OpeningASpectrum, MissingCalibrationFailsOnlyAnUnattendedAnalysis) {
     }
 }
 
+// A calibration file of random bytes is no calibration: an unattended
+// analysis must fail rather than report what it finds with it.
+TEST(OpeningASpectrum, DamagedCalibrationFailsAnUnattendedAnalysis) {
+    ForeignOpen f;
+    std::vector<std::uint8_t> garbage(50 * kCalibrationRecordSize);
+    std::uint32_t state = 7;
+    for (auto& b : garbage)
+        b = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    f.WriteFile("Det_01.cal", garbage);
+    f.ws.run.automated = f.ws.run.analyse = true;
+    EXPECT_EQ(OpenSpectrum(f.ws, false), 0);
+    EXPECT_FALSE(f.ws.spectrum.present);
+    EXPECT_TRUE(f.prompt.Saw("The calibration file " + f.Path("Det_01.cal").string() +
+                             " cannot be used: "));
+}
+
 TEST(SampleDialogueGeometry, ListAndChoice) {
     testing::CalibrationFixture f;
     f.WriteFile("Det_01.cal", CalibrationFileImage(50, {1, 3}));

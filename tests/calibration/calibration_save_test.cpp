@@ -67,13 +67,20 @@ TEST_F(SaveTest, NewFileHoldsFiftyRecords) {
 }
 
 // A file of arbitrary bytes loads and saves back unchanged when the energy and
-// shape blocks are written from what was loaded.
+// shape blocks are written from what was loaded. The numbers the load judges
+// keep a usable calibration: only the lowest byte of each of their words is
+// arbitrary, which never reaches a float's exponent.
 TEST_F(SaveTest, DetectorWidePartRoundTripsByteForByte) {
     std::vector<std::uint8_t> image = CalibrationFileImage(50, {1, 2});
+    const auto judged = [](std::size_t i) {
+        return i < 176 || (i >= 188 && i < 404) || (i >= 410 && i < 412) || (i >= 456 && i < 460) ||
+               (i >= 504 && i < 508);
+    };
     unsigned state = 7;
     for (std::size_t i = 0; i < image.size(); ++i) {
         if (i >= 404 && i < 410) continue;  // keep geometry 1's efficiency date
         state = state * 1103515245u + 12345u;
+        if (judged(i) && i % 4 != 0) continue;
         image[i] = static_cast<std::uint8_t>(state >> 16);
     }
     f.WriteFile("Det_02.cal", image);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "analysis/parameters/defaults_load.h"
 #include "shell/command_line.h"
@@ -61,6 +62,41 @@ TEST(OpenSpectrum, ZeroLiveTimeIsPointedOut) {
     ASSERT_EQ(f.Open(false), 1);
     EXPECT_TRUE(f.prompt.Saw("Set the Live Time using the Spectrum Edit command"));
     EXPECT_TRUE(f.prompt.Saw("Warning, the Live Count Time was zero"));
+}
+
+// Times no measurement has: the dead time is still a number.
+TEST(OpenSpectrum, DeadTimeOfImpossibleTimesStaysBounded) {
+    const struct {
+        float live, real;
+        int percent;
+    } cases[] = {{-3e38f, 1e-30f, std::numeric_limits<int>::max()},
+                 {3e38f, 1e-30f, std::numeric_limits<int>::min()},
+                 {std::numeric_limits<float>::quiet_NaN(), 10.0f, 0}};
+    for (const auto& c : cases) {
+        OpenFixture f;
+        f.file.info.LiveTime = c.live;
+        f.file.info.TrueTime = c.real;
+        f.ws.params.MaxDeadTime = 0;
+        ASSERT_EQ(f.Open(false), 1);
+        EXPECT_EQ(f.ws.deadTimePercent, c.percent) << c.live;
+    }
+}
+
+// The calibration a spectrum file carries is judged like a detector file's:
+// an unattended analysis with an impossible one fails, an interactive open
+// tells it and keeps the spectrum to work on.
+TEST(OpenSpectrum, ImpossibleStoredCalibration) {
+    for (const bool unattended : {true, false}) {
+        OpenFixture f;
+        f.file.calibration.energyTerms = 2.0f;
+        f.file.calibration.energyCoeff = {10.0f, 0.0f, 0.0f};
+        f.ws.run.automated = f.ws.run.analyse = unattended;
+        EXPECT_EQ(f.Open(!unattended), unattended ? 0 : 1);
+        EXPECT_EQ(f.ws.spectrum.present, !unattended);
+        EXPECT_TRUE(
+            f.prompt.Saw("The calibration stored with sample.dat cannot be used: its "
+                         "energy does not increase with the channel"));
+    }
 }
 
 // Dead time of 25 % against a threshold of 20 %.

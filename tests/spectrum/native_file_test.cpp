@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 
 #include "platform/byte_cursor.h"
 #include "spectrum/spectrum_file.h"
@@ -138,6 +139,24 @@ TEST_F(NativeFile, FloatFileTakesMissingTimesFromChannelsZeroAndOne) {
     ASSERT_EQ(Read(image), 256);
     EXPECT_EQ(read.info.DataType, kCountsFloat);
     EXPECT_EQ(read.counts[7], 0.5);
+}
+
+// Counts that are no number (a damaged float file) read as 0: nothing that
+// follows the read has to expect a NaN or an infinity.
+TEST_F(NativeFile, CountsThatAreNoNumberReadAsZero) {
+    const auto forceFloats = [](SpectrumRecord& s) { s.counts[7] = 0.5; };
+    auto image = ImageOf(256, false, forceFloats);
+    const float damaged[] = {std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity()};
+    for (int i = 0; i < 3; ++i) ByteWriter(image).f32(kChannelsAt + 4 * (10 + i), damaged[i]);
+    ASSERT_EQ(Read(image), 256);
+    for (int c = 10; c < 13; ++c) EXPECT_EQ(read.counts[c], 0.0) << c;
+
+    SpectrumRecord written;
+    FillSpectrum(written, 256);
+    forceFloats(written);
+    for (const int c : {7, 9, 13}) EXPECT_EQ(read.counts[c], written.counts[c]) << c;
 }
 
 // The reader cannot ask: it reads on and leaves the question to the opening

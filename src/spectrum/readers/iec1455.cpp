@@ -152,7 +152,7 @@ SpectrumRead ReadIec1455Spectrum(std::span<const std::uint8_t> file,
     if (FileCalibrationAllowed(options))
         ReadEfficiencyPairs(read.efficiencyPoints, lines, spare + 1 + kEnergyPairLines);
 
-    const int n = AcceptChannelCount(read, static_cast<long>(times[2]), CountCheck::Refuse);
+    const int n = AcceptFloatChannelCount(read, times[2], CountCheck::Refuse);
     if (n < 1) return read;
     std::size_t i = userDefined ? *userDefined + 1 : lines.size();
     if (!userDefined) {

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <limits>
 
+#include "numeric/whole_number.h"
 #include "platform/byte_cursor.h"
 #include "platform/text_trim.h"
 #include "workspace/spectrum_record.h"
@@ -113,6 +114,16 @@ int AcceptChannelCount(SpectrumRead& read, long declared, CountCheck check) {
         return static_cast<int>(std::min<long>(declared, kMaxChannels));
     }
     read.error = "The spectrum file declares " + std::to_string(declared) +
+                 " channels; a spectrum must have 256 to 16384 channels";
+    return 0;
+}
+
+int AcceptFloatChannelCount(SpectrumRead& read, double declared, CountCheck check) {
+    if (const auto whole = WholeNumber<long>(declared))
+        return AcceptChannelCount(read, *whole, check);
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", declared);
+    read.error = std::string("The spectrum file declares ") + text +
                  " channels; a spectrum must have 256 to 16384 channels";
     return 0;
 }

@@ -56,6 +56,9 @@ enum class CountCheck {
 // is the read's error). A count below 1 is always refused: there is nothing
 // to read.
 int AcceptChannelCount(SpectrumRead& read, long declared, CountCheck check);
+// The same for formats that store the count as a floating-point number: one
+// that is not finite or lies beyond any count is refused, never cast.
+int AcceptFloatChannelCount(SpectrumRead& read, double declared, CountCheck check);
 // "Number of channels is %d".
 std::string ChannelCountText(long count);
 

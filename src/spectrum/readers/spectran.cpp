@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numeric/whole_number.h"
 #include "platform/byte_cursor.h"
 #include "spectrum/readers/reader_common.h"
 #include "spectrum/readers/readers.h"
@@ -35,10 +36,9 @@ constexpr std::size_t kRecordFrame = 4;
 constexpr std::size_t kRecordBytes = 4 * kChannelsPerBlock + 2 * kRecordFrame;
 constexpr int kPairs = 9;
 
+// A number stored as a float; 0 when it is no 16-bit number.
 std::int16_t Whole(float value) {
-    value = Finite(value);
-    if (value < -32768.0f || value > 32767.0f) return 0;
-    return static_cast<std::int16_t>(value);
+    return WholeNumber<std::int16_t>(value).value_or(0);
 }
 
 DateStamp FloatDate(ByteReader& r, std::size_t at) {
@@ -92,8 +92,7 @@ void ReadCalibration(SpectrumRead& read, const SpectrumReadOptions& options, Byt
 int ProbeSpectranChannels(std::span<const std::uint8_t> file) {
     ByteReader r(file);
     if (file.size() < 20) return 0;
-    const float n = Finite(r.f32(16));
-    return n >= 0.0f && n <= 1e6f ? static_cast<int>(n) : 0;
+    return std::max(WholeNumber<int>(r.f32(16)).value_or(0), 0);
 }
 
 SpectrumRead ReadSpectranSpectrum(std::span<const std::uint8_t> file,
@@ -122,9 +121,7 @@ SpectrumRead ReadSpectranSpectrum(std::span<const std::uint8_t> file,
     if (correction > 0.0f) info.CorrFactor = correction;
     ReadCalibration(read, options, r, file);
 
-    const float declared = Finite(r.f32(16));
-    const int n = AcceptChannelCount(
-        read, declared >= 0.0f && declared < 1e6f ? std::lround(declared) : -1, CountCheck::Refuse);
+    const int n = AcceptFloatChannelCount(read, std::round(r.f32(16)), CountCheck::Refuse);
     if (n < 1) return read;
     std::vector<double> block(kChannelsPerBlock);
     for (int first = 0; first < n; first += kChannelsPerBlock) {

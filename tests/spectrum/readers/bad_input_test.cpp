@@ -2,7 +2,9 @@
 // outside 256-16384, end with a message and a result below 1 (or, where the
 // format says so, a warning and a bounded read), never a crash.
 
+#include <limits>
 #include <ostream>
+#include <string>
 
 #include "minor_format_builders.h"
 #include "reader_fixture.h"
@@ -97,6 +99,59 @@ INSTANTIATE_TEST_SUITE_P(Formats, ChannelCounts,
                                            CountField{kFormatNucleusPca2, NucleusPca2Image(), 266,
                                                       true},
                                            CountField{kFormatQuantum, QuantumImage(), 254, true}));
+
+// An IEC 1455 file of 256 channels whose channel count field reads `count`.
+std::string IecWithChannelCount(const std::string& count) {
+    const auto line = [](const std::string& body) { return "A004" + body + "\r\n"; };
+    std::string file = line("Test HPGE 0") + line("      600.00      610.00 " + count) +
+                       line("12/03/24 10:30:00") + line(" 0.1 0.5 0.0");
+    for (int c = 0; c < 256; c += 5) file += line(std::to_string(c) + " 1 2 3 4 5");
+    return file;
+}
+
+// Channel counts stored as floating-point numbers that no integer holds (a
+// cast of them is undefined): refused with a message naming the number.
+TEST_F(BadInput, FloatChannelCountsBeyondEveryInteger) {
+    ASSERT_EQ(Read(kFormatIec1455, IecWithChannelCount("256")), 256);
+    Bytes spectran = SpectranImage();
+    ASSERT_EQ(Read(kFormatSpectran, spectran), 512);
+
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"3.3e29", 3.3e29}, {"-3.3e29", -3.3e29},        {"1e19", 1e19},
+                 {"-1e19", -1e19},   {"9.3e18", 9.3e18},          {"4294967552", 4294967552.0},
+                 {"1e300", 1e300},   {"2147483904", 2147483904.0}};
+    for (const auto& c : cases) {
+        EXPECT_LT(Read(kFormatIec1455, IecWithChannelCount(c.text)), 1) << c.text;
+        EXPECT_TRUE(Told("channels; a spectrum must have 256 to 16384 channels")) << FirstTold();
+
+        ByteWriter(spectran).f32(16, static_cast<float>(c.value));  // 1e300 becomes infinity
+        EXPECT_LT(Read(kFormatSpectran, spectran), 1) << c.text;
+        EXPECT_TRUE(Told("channels; a spectrum must have 256 to 16384 channels")) << FirstTold();
+    }
+    ByteWriter(spectran).f32(16, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_LT(Read(kFormatSpectran, spectran), 1);
+    EXPECT_TRUE(Told("declares nan channels")) << FirstTold();
+}
+
+// Header numbers a format stores as floats (detector, geometry, MCA and ADC
+// numbers, the date) read as 0 when no 16-bit number holds them.
+TEST_F(BadInput, FloatHeaderNumbersBeyondTheirFieldReadAsZero) {
+    for (const float value :
+         {3.3e29f, -3.3e29f, 40000.0f, -40000.0f, std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()}) {
+        Bytes image = SpectranImage();
+        for (const std::size_t at : {8u, 12u, 24u, 28u, 32u, 40u, 44u})
+            ByteWriter(image).f32(at, value);
+        ASSERT_EQ(Read(kFormatSpectran, image), 512) << value;
+        EXPECT_EQ(info().DetNum, 0);
+        EXPECT_EQ(info().GeomNum, 0);
+        EXPECT_EQ(info().McaNum, 0);
+        EXPECT_EQ(info().AdcNum, 0);
+        EXPECT_EQ(info().CollectDate, DateStamp{});
+    }
+}
 
 TEST_F(BadInput, GarbageNeverReadsPastTheFile) {
     // Random-looking bytes of several sizes for every binary reader: each
