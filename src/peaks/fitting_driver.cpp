@@ -29,6 +29,18 @@ namespace {
 // sure a pathological spectrum cannot keep the driver going for ever.
 constexpr int kMaxRefits = 60;
 
+// Solutions allowed for one region with all its refits, and for one fit of
+// the whole list. Real spectra stay below a tenth of each (the busiest
+// region seen takes some 700, the busiest spectrum some 10000); counts that
+// no detector records can send the nested refinements round for minutes.
+constexpr int kRegionSolveLimit = 10000;
+constexpr long kFitSolveLimit = 400000;
+
+// A peak whose region is fitted this often without the peak being accepted
+// is left unfitted: the region's additions and removals go round in a cycle.
+// A real spectrum offers each peak once.
+constexpr int kMaxOffersOfAPeak = 3;
+
 std::string Format(const char* pattern, double value) {
     char text[128];
     std::snprintf(text, sizeof text, pattern, value);
@@ -251,6 +263,19 @@ int FinishRegion(Workspace& ws, FitSession& session, int result) {
     return result;
 }
 
+// A region whose fit did not converge within its solutions is given up,
+// told and noted in the report; its first peak is skipped by the caller.
+int GiveUpRegion(Workspace& ws, FitSession& session) {
+    const FitRegion& r = *session.region;
+    const std::string text =
+        Format2("The region from %3.1f to %3.1f keV did not converge and was given up",
+                ChannelToEnergy(ws, static_cast<float>(r.startChannel)),
+                ChannelToEnergy(ws, static_cast<float>(r.endChannel)));
+    session.Observer().RegionNotes(ws, text + "\r\n\r\n");
+    ws.prompt.Tell(text);
+    return FinishRegion(ws, session, 0);
+}
+
 // With Pause after Fitting each Peak region and the display on, the fitted
 // region stays on view for the Fitting Delay. The stop flag (Esc or Abort)
 // ends the wait and, as after any region, the fit.
@@ -274,6 +299,8 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
     ws.stop.Clear();
     fitting.peakAdded = fitting.peakRemoved = false;
     session.addedPeak = 0;
+    r.solveCount = 0;
+    r.solveLimit = kRegionSolveLimit;
     if (r.firstPeak <= 0) r.firstPeak = 1;
     if (r.firstPeak > ws.peaks.count) return 1;
     if (!ws.fitProgress.open) OpenFit(ws, session.Observer());
@@ -301,6 +328,7 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
                                    ChannelToEnergy(ws, static_cast<float>(r.startChannel)),
                                    ChannelToEnergy(ws, static_cast<float>(r.endChannel))));
         if (!FitAndMeasure(ws, r)) {
+            if (r.solveAllowanceSpent()) return GiveUpRegion(ws, session);
             // Two peaks at one position make the problem singular: drop one
             // and try again rather than give up on the region.
             if (RemoveDuplicate(ws, session)) {
@@ -358,6 +386,8 @@ int FitAllPeaks(Workspace& ws, FitObserver& observer) {
     const auto isSkipped = [&](int k) {
         return std::find(skipped.begin(), skipped.end(), ws.peaks[k].centroid) != skipped.end();
     };
+    std::vector<float> offers;  // the first peak of every region fitted, by centroid
+    long solves = 0;
     for (int guard = 0; guard <= 4 * kPeakListRoom && !ws.stop.Requested(); ++guard) {
         if (ws.peaks.count == 0) {
             OpenFit(ws, observer);
@@ -373,8 +403,26 @@ int FitAllPeaks(Workspace& ws, FitObserver& observer) {
         r.stepContinuum = false;
         // Noted before the fit: the region may change the list before it fails.
         const float offered = ws.peaks[k].centroid;
+        if (std::count(offers.begin(), offers.end(), offered) >= kMaxOffersOfAPeak) {
+            const std::string text =
+                Format("The Peak at %3.1f keV was left unfitted: its region did not settle",
+                       ChannelToEnergy(ws, offered));
+            observer.RegionNotes(ws, text + "\r\n\r\n");
+            ws.prompt.Tell(text);
+            skipped.push_back(offered);
+            continue;
+        }
+        offers.push_back(offered);
         if (FitNextRegion(ws, session, true) == 0) skipped.push_back(offered);
+        solves += r.solveCount;
         PauseAfterRegion(ws);
+        if (solves >= kFitSolveLimit) {
+            const std::string text = "The peak fit did not converge and was ended: " +
+                                     std::to_string(solves) + " solutions were made";
+            observer.RegionNotes(ws, text + "\r\n\r\n");
+            ws.prompt.Tell(text);
+            break;
+        }
     }
     int unfitted = 0;
     for (int k = 1; k <= ws.peaks.count; ++k) unfitted += ws.peaks[k].fitted == 0 ? 1 : 0;
