@@ -29,11 +29,9 @@ namespace {
 // sure a pathological spectrum cannot keep the driver going for ever.
 constexpr int kMaxRefits = 60;
 
-// Solutions allowed for one region with all its refits, and for one fit of
-// the whole list. Real spectra stay below a tenth of each (the busiest
-// region seen takes some 700, the busiest spectrum some 10000); counts that
-// no detector records can send the nested refinements round for minutes.
-constexpr int kRegionSolveLimit = 10000;
+// Solutions allowed for one fit of the whole list (kRegionSolveLimit for
+// each region): real spectra stay far below it, the busiest seen takes some
+// 10000.
 constexpr long kFitSolveLimit = 400000;
 
 // A peak whose region is fitted this often without the peak being accepted
@@ -300,7 +298,7 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
     fitting.peakAdded = fitting.peakRemoved = false;
     session.addedPeak = 0;
     r.solveCount = 0;
-    r.solveLimit = kRegionSolveLimit;
+    r.solveLimit = session.regionSolveLimit;
     if (r.firstPeak <= 0) r.firstPeak = 1;
     if (r.firstPeak > ws.peaks.count) return 1;
     if (!ws.fitProgress.open) OpenFit(ws, session.Observer());
