@@ -34,9 +34,10 @@ constexpr int kMaxRefits = 60;
 // 10000.
 constexpr long kFitSolveLimit = 400000;
 
-// A peak whose region is fitted this often without the peak being accepted
-// is left unfitted: the region's additions and removals go round in a cycle.
-// A real spectrum offers each peak once.
+// A peak offered this often, near the first peaks of regions fitted before
+// it, is left unfitted: its region's additions and removals go round in a
+// cycle (its centroid may drift a little each time). A real spectrum offers
+// each peak once.
 constexpr int kMaxOffersOfAPeak = 3;
 
 std::string Format(const char* pattern, double value) {
@@ -385,6 +386,13 @@ int FitAllPeaks(Workspace& ws, FitObserver& observer) {
         return std::find(skipped.begin(), skipped.end(), ws.peaks[k].centroid) != skipped.end();
     };
     std::vector<float> offers;  // the first peak of every region fitted, by centroid
+    const auto offersNear = [&](float centroid) {
+        // Within the peak's width; a calibration of no sense gets a few channels.
+        const float sigma = PeakWidthAt(ws, centroid);
+        const float reach = std::isfinite(sigma) ? std::clamp(sigma, 1.0f, 20.0f) : 1.0f;
+        return std::count_if(offers.begin(), offers.end(),
+                             [&](float o) { return std::fabs(o - centroid) < reach; });
+    };
     long solves = 0;
     for (int guard = 0; guard <= 4 * kPeakListRoom && !ws.stop.Requested(); ++guard) {
         if (ws.peaks.count == 0) {
@@ -401,7 +409,7 @@ int FitAllPeaks(Workspace& ws, FitObserver& observer) {
         r.stepContinuum = false;
         // Noted before the fit: the region may change the list before it fails.
         const float offered = ws.peaks[k].centroid;
-        if (std::count(offers.begin(), offers.end(), offered) >= kMaxOffersOfAPeak) {
+        if (offersNear(offered) >= kMaxOffersOfAPeak) {
             const std::string text =
                 Format("The Peak at %3.1f keV was left unfitted: its region did not settle",
                        ChannelToEnergy(ws, offered));
