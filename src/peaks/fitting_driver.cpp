@@ -423,8 +423,9 @@ int FitAllPeaks(Workspace& ws, FitObserver& observer) {
         solves += r.solveCount;
         PauseAfterRegion(ws);
         if (solves >= kFitSolveLimit) {
-            const std::string text = "The peak fit did not converge and was ended: " +
-                                     std::to_string(solves) + " solutions were made";
+            const std::string text =
+                "The peak fit did not converge and was ended: " + std::to_string(solves) +
+                " solutions were made";
             observer.RegionNotes(ws, text + "\r\n\r\n");
             ws.prompt.Tell(text);
             break;

@@ -52,11 +52,11 @@ struct FitSession {
 [[nodiscard]] int FitAllPeaks(Workspace& ws, FitObserver& observer);
 
 // Fits the region that starts at the session region's first peak, adding
-// and removing peaks as the fit shows, and marks its peaks fitted. Returns 1 when the
-// region was accepted (or there was nothing left to fit), 0 when it could
-// not be set up or fitted, or did not converge within the session's
-// regionSolveLimit (told and noted in the report). In automatic mode the questions about keeping an
-// added peak are asked as well.
+// and removing peaks as the fit shows, and marks its peaks fitted. Returns 1
+// when the region was accepted (or there was nothing left to fit), 0 when it
+// could not be set up or fitted, or did not converge within the session's
+// regionSolveLimit (told and noted in the report). In automatic mode the
+// questions about keeping an added peak are asked as well.
 [[nodiscard]] int FitNextRegion(Workspace& ws, FitSession& session, bool automatic);
 
 // The residual search of the region just fitted: the channel of a new peak

@@ -1,7 +1,8 @@
 #include "platform/stop_flag.h"
 
-#include <csignal>
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 namespace corvalites {

@@ -4,7 +4,6 @@
 // and from their time limit.
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 
 namespace corvalites {
@@ -14,9 +13,7 @@ class StopFlag {
     void Request() { stop_.store(true, std::memory_order_relaxed); }
     // Clears a request; a time limit that has passed still stops.
     void Clear() { stop_.store(false, std::memory_order_relaxed); }
-    bool Requested() const {
-        return stop_.load(std::memory_order_relaxed) || TimeLimitReached();
-    }
+    bool Requested() const { return stop_.load(std::memory_order_relaxed) || TimeLimitReached(); }
 
     // From now on the flag reads as set once `seconds` have passed (0 or
     // less: no limit). Steps clear requests between regions and commands; a

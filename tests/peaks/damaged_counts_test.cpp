@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -38,10 +39,11 @@ struct DamagedSpectrum {
     std::vector<Damage> damage;
 };
 
-// The fit before its bounds spent minutes on each.
+// Before the fit was bounded each took from half a minute to several.
 const DamagedSpectrum kDamaged[] = {
     {"formats/cnf/BEGe.CNF", kFormatGenieCnf, {{141, -1845493108.0}, {6742, 8323100.0}}},
     {"formats/cnf/BEGe.CNF", kFormatGenieCnf, {{141, -1845493108.0}}},
+    {"formats/cnf/falcon5000_20141201.cnf", kFormatGenieCnf, {{688, -1845493108.0}}},
 };
 
 class DamagedCountsRealData : public ::testing::TestWithParam<DamagedSpectrum> {};
@@ -88,7 +90,16 @@ TEST_P(DamagedCountsRealData, FullAnalysisEnds) {
     EXPECT_TRUE(fs::exists(ws.workingDir / "Activity Report.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Damaged, DamagedCountsRealData, ::testing::ValuesIn(kDamaged));
+// Named by the file and its damaged channels: BEGe_141_6742.
+std::string CaseName(const ::testing::TestParamInfo<DamagedSpectrum>& info) {
+    std::string name = fs::path(info.param.file).stem().string();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    for (const Damage& damage : info.param.damage) name += "_" + std::to_string(damage.channel);
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damaged, DamagedCountsRealData, ::testing::ValuesIn(kDamaged), CaseName);
 
 }  // namespace
 }  // namespace corvalites

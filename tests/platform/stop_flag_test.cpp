@@ -77,10 +77,14 @@ TEST(StopFlagTimeLimit, ReadFromTheEnvironment) {
         double seconds;
     };
     const Case cases[] = {
-        {std::nullopt, kDefaultRunTimeLimit}, {"", kDefaultRunTimeLimit},
-        {"120", 120.0},                        {" 2.5 ", 2.5},
-        {"0", 0.0},                            {"ten", kDefaultRunTimeLimit},
-        {"30s", kDefaultRunTimeLimit},         {"-1", kDefaultRunTimeLimit},
+        {std::nullopt, kDefaultRunTimeLimit},
+        {"", kDefaultRunTimeLimit},
+        {"120", 120.0},
+        {" 2.5 ", 2.5},
+        {"0", 0.0},
+        {"ten", kDefaultRunTimeLimit},
+        {"30s", kDefaultRunTimeLimit},
+        {"-1", kDefaultRunTimeLimit},
         {"nan", kDefaultRunTimeLimit},
     };
     for (const Case& c : cases) {
