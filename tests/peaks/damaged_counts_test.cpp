@@ -24,9 +24,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The sanitizers slow the fit down some tenfold.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSlowdown = 10.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double kSlowdown = 10.0;
+#else
+constexpr double kSlowdown = 1.0;
+#endif
+#else
+constexpr double kSlowdown = 1.0;
+#endif
+
 // Far beyond the second a damaged spectrum takes, far below the minutes a
 // fit without bounds spent on them.
-constexpr double kHangSeconds = 10.0;
+constexpr double kHangSeconds = 10.0 * kSlowdown;
 
 struct Damage {
     int channel;
