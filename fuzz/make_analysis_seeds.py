@@ -65,11 +65,13 @@ KNOWN_SLOW = [("formats/cnf/BEGe.CNF", 141, -1845493108)]
 def main():
     data, corpus = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
     corpus.mkdir(parents=True, exist_ok=True)
-    sources = [(p, CNF_FORMAT, cnf_channels) for p in sorted((data / "formats/cnf").iterdir())]
-    sources += [(p, CHN_FORMAT, chn_channels) for p in sorted((data / "formats/chn").iterdir())]
+    sources = [(p, CNF_FORMAT, cnf_channels) for p in sorted((data / "formats/cnf").glob("*"))]
+    sources += [(p, CHN_FORMAT, chn_channels) for p in sorted((data / "formats/chn").glob("*"))]
     sources += [(data / "iaea1995" / name, CHN_FORMAT, chn_channels)
                 for name in ("STRAIGHT_cal.CHN", "DISTORT_cal.CHN")]
     for path, fmt, locate in sources:
+        if not path.is_file():
+            continue  # a directory without the shared data's spectra (examples/) gives none
         image = path.read_bytes()
         found = locate(image)
         if found is None or found[0] + 4 * found[1] > len(image):
