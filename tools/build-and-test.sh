@@ -79,5 +79,6 @@ fuzz() { # target seconds seed-script [libFuzzer options]
     fi
 }
 fuzz reader_fuzz 180 fuzz/make_seeds.sh -max_len=70000
+fuzz analysis_fuzz 180 fuzz/make_analysis_seeds.sh -timeout=30 -rss_limit_mb=4096 -max_len=200000
 echo "Sanitizer build, tests and fuzzing took $((SECONDS - start)) s"
 exit "$status"

@@ -1,5 +1,6 @@
 #include "analysis/full_analysis.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -44,9 +45,7 @@ int PrintRequestedReports(Workspace& ws) {
     return result;
 }
 
-}  // namespace
-
-int FullAnalysis(Workspace& ws) {
+int AnalyseSpectrum(Workspace& ws) {
     ws.analysisRunning = true;
     int result = 1;
     if (ws.params.AutoSaveAnalysePrint && ws.spectrum.format > kFormatSpectran) {
@@ -95,6 +94,28 @@ int FullAnalysis(Workspace& ws) {
     if (fitReportLost) result = 0;
     ws.analysisRunning = false;
     ws.status.Show("");
+    return result;
+}
+
+std::string TimeLimitText(double seconds) {
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "The run time limit of %g s was reached: the analysis was stopped", seconds);
+    return text;
+}
+
+}  // namespace
+
+int FullAnalysis(Workspace& ws) {
+    // An unattended analysis ends within its time limit whatever the
+    // spectrum (CORVALITES_RUN_TIME_LIMIT); at the desktop the user stops it.
+    const ScopedTimeLimit limit(ws.stop, ws.run.automated ? RunTimeLimitFromEnvironment() : 0.0);
+    const int result = AnalyseSpectrum(ws);
+    // Whatever the steps made of being stopped, the run has not done its work.
+    if (ws.stop.TimeLimitReached()) {
+        ws.prompt.Tell(TimeLimitText(ws.stop.timeLimitSeconds()));
+        return 0;
+    }
     return result;
 }
 

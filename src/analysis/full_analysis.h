@@ -8,7 +8,8 @@ namespace corvalites {
 struct Workspace;
 
 // Search, fit, quantify and report the current spectrum, as far as those steps
-// exist. Returns 1 when every step it ran succeeded.
+// exist. Returns 1 when every step it ran succeeded. An automated run is
+// stopped at its time limit (RunTimeLimitFromEnvironment), told, and fails.
 [[nodiscard]] int FullAnalysis(Workspace& ws);
 
 }  // namespace corvalites

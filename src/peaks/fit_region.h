@@ -80,6 +80,13 @@ struct FitRegion {
     bool widthLimitReached = false;  // the width fit stopped at its bound
     bool doubleWidth511 = false;
 
+    // Solutions made since the caller last reset the count, and the most it
+    // allows (0: no limit). Past the allowance SolveRegion refuses, so that a
+    // fit that does not converge ends however its loops are nested.
+    int solveCount = 0;
+    int solveLimit = 0;
+    bool solveAllowanceSpent() const { return solveLimit > 0 && solveCount >= solveLimit; }
+
     int channelCount() const { return endChannel - startChannel + 1; }
 };
 

@@ -29,6 +29,17 @@ namespace {
 // sure a pathological spectrum cannot keep the driver going for ever.
 constexpr int kMaxRefits = 60;
 
+// Solutions allowed for one fit of the whole list (kRegionSolveLimit for
+// each region): real spectra stay far below it, the busiest seen takes some
+// 10000.
+constexpr long kFitSolveLimit = 400000;
+
+// A peak offered this often, near the first peaks of regions fitted before
+// it, is left unfitted: its region's additions and removals go round in a
+// cycle (its centroid may drift a little each time). A real spectrum offers
+// each peak once.
+constexpr int kMaxOffersOfAPeak = 3;
+
 std::string Format(const char* pattern, double value) {
     char text[128];
     std::snprintf(text, sizeof text, pattern, value);
@@ -251,6 +262,19 @@ int FinishRegion(Workspace& ws, FitSession& session, int result) {
     return result;
 }
 
+// A region whose fit did not converge within its solutions is given up,
+// told and noted in the report; its first peak is skipped by the caller.
+int GiveUpRegion(Workspace& ws, FitSession& session) {
+    const FitRegion& r = *session.region;
+    const std::string text =
+        Format2("The region from %3.1f to %3.1f keV did not converge and was given up",
+                ChannelToEnergy(ws, static_cast<float>(r.startChannel)),
+                ChannelToEnergy(ws, static_cast<float>(r.endChannel)));
+    session.Observer().RegionNotes(ws, text + "\r\n\r\n");
+    ws.prompt.Tell(text);
+    return FinishRegion(ws, session, 0);
+}
+
 // With Pause after Fitting each Peak region and the display on, the fitted
 // region stays on view for the Fitting Delay. The stop flag (Esc or Abort)
 // ends the wait and, as after any region, the fit.
@@ -274,6 +298,8 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
     ws.stop.Clear();
     fitting.peakAdded = fitting.peakRemoved = false;
     session.addedPeak = 0;
+    r.solveCount = 0;
+    r.solveLimit = session.regionSolveLimit;
     if (r.firstPeak <= 0) r.firstPeak = 1;
     if (r.firstPeak > ws.peaks.count) return 1;
     if (!ws.fitProgress.open) OpenFit(ws, session.Observer());
@@ -301,6 +327,7 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
                                    ChannelToEnergy(ws, static_cast<float>(r.startChannel)),
                                    ChannelToEnergy(ws, static_cast<float>(r.endChannel))));
         if (!FitAndMeasure(ws, r)) {
+            if (r.solveAllowanceSpent()) return GiveUpRegion(ws, session);
             // Two peaks at one position make the problem singular: drop one
             // and try again rather than give up on the region.
             if (RemoveDuplicate(ws, session)) {
@@ -358,6 +385,15 @@ int FitAllPeaks(Workspace& ws, FitObserver& observer) {
     const auto isSkipped = [&](int k) {
         return std::find(skipped.begin(), skipped.end(), ws.peaks[k].centroid) != skipped.end();
     };
+    std::vector<float> offers;  // the first peak of every region fitted, by centroid
+    const auto offersNear = [&](float centroid) {
+        // Within the peak's width; a calibration of no sense gets a few channels.
+        const float sigma = PeakWidthAt(ws, centroid);
+        const float reach = std::isfinite(sigma) ? std::clamp(sigma, 1.0f, 20.0f) : 1.0f;
+        return std::count_if(offers.begin(), offers.end(),
+                             [&](float o) { return std::fabs(o - centroid) < reach; });
+    };
+    long solves = 0;
     for (int guard = 0; guard <= 4 * kPeakListRoom && !ws.stop.Requested(); ++guard) {
         if (ws.peaks.count == 0) {
             OpenFit(ws, observer);
@@ -373,8 +409,27 @@ int FitAllPeaks(Workspace& ws, FitObserver& observer) {
         r.stepContinuum = false;
         // Noted before the fit: the region may change the list before it fails.
         const float offered = ws.peaks[k].centroid;
+        if (offersNear(offered) >= kMaxOffersOfAPeak) {
+            const std::string text =
+                Format("The Peak at %3.1f keV was left unfitted: its region did not settle",
+                       ChannelToEnergy(ws, offered));
+            observer.RegionNotes(ws, text + "\r\n\r\n");
+            ws.prompt.Tell(text);
+            skipped.push_back(offered);
+            continue;
+        }
+        offers.push_back(offered);
         if (FitNextRegion(ws, session, true) == 0) skipped.push_back(offered);
+        solves += r.solveCount;
         PauseAfterRegion(ws);
+        if (solves >= kFitSolveLimit) {
+            const std::string text =
+                "The peak fit did not converge and was ended: " + std::to_string(solves) +
+                " solutions were made";
+            observer.RegionNotes(ws, text + "\r\n\r\n");
+            ws.prompt.Tell(text);
+            break;
+        }
     }
     int unfitted = 0;
     for (int k = 1; k <= ws.peaks.count; ++k) unfitted += ws.peaks[k].fitted == 0 ? 1 : 0;

@@ -13,6 +13,12 @@ namespace corvalites {
 
 struct Workspace;
 
+// Solutions one region may take with all its refits before it is given up as
+// not converging. Real spectra stay below a tenth of it (the busiest region
+// seen takes some 700); counts that no detector records can send the nested
+// refinements round for minutes.
+inline constexpr int kRegionSolveLimit = 10000;
+
 // What the driver carries between the regions of one fit besides the
 // workspace: the region being fitted, the channel the display points at and
 // the channel of the peak the user last agreed to add (never removed
@@ -26,6 +32,7 @@ struct FitSession {
     int agreedChannel = 0;
     int addedPeak = 0;                // the peak added last in this region, 0 when none
     FitObserver* observer = nullptr;  // none: nobody is told
+    int regionSolveLimit = kRegionSolveLimit;
 
     FitObserver& Observer() {
         static FitObserver nobody;
@@ -45,10 +52,11 @@ struct FitSession {
 [[nodiscard]] int FitAllPeaks(Workspace& ws, FitObserver& observer);
 
 // Fits the region that starts at the session region's first peak, adding
-// and removing peaks as the fit shows, and marks its peaks fitted. Returns 1 when the
-// region was accepted (or there was nothing left to fit), 0 when it could
-// not be set up or fitted. In automatic mode the questions about keeping an
-// added peak are asked as well.
+// and removing peaks as the fit shows, and marks its peaks fitted. Returns 1
+// when the region was accepted (or there was nothing left to fit), 0 when it
+// could not be set up or fitted, or did not converge within the session's
+// regionSolveLimit (told and noted in the report). In automatic mode the
+// questions about keeping an added peak are asked as well.
 [[nodiscard]] int FitNextRegion(Workspace& ws, FitSession& session, bool automatic);
 
 // The residual search of the region just fitted: the channel of a new peak

@@ -126,10 +126,11 @@ double RegionModelAt(const FitRegion& region, int channel) {
 }
 
 int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
-    if (!Solvable(ws, region)) {
+    if (region.solveAllowanceSpent() || !Solvable(ws, region)) {
         region.haveSolution = false;
         return 0;
     }
+    ++region.solveCount;
     const int t = region.continuumTerms;
     const int m = t + region.peakCount;
     const int last = std::min<int>(ws.spectrum.info.NumChannels, kMaxChannels) - 1;

@@ -40,7 +40,8 @@ enum class SolvePass {
 // region.solver.solution and region.solver.inverse (the covariance) and, in
 // the first pass, region.goodnessOfFit. Returns 1, or 0 (the solution not
 // usable) for a region outside the spectrum, too many channels or peaks, a
-// singular normal matrix, or a step continuum with no peak counts to follow.
+// singular normal matrix, a step continuum with no peak counts to follow, or
+// a region whose solve allowance (solveLimit) is spent. Counts each solve.
 int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass);
 
 }  // namespace corvalites

@@ -55,8 +55,10 @@ std::optional<int> DirectoryClaim::TakeOrHandOver(const std::vector<std::string>
     const auto waitLimit = std::chrono::seconds(settings.handoffTimeoutSeconds);
     // Once taken, a run gets its own time limit; a frozen copy is given up
     // after that and the hand-off limit more.
-    const int resultTimeoutMs = settings.runTimeLimitSeconds > 0
-                                    ? (settings.runTimeLimitSeconds + settings.handoffTimeoutSeconds) * 1000
+    const double resultTimeoutSeconds =
+        settings.runTimeLimitSeconds + settings.handoffTimeoutSeconds;
+    const int resultTimeoutMs = settings.runTimeLimitSeconds > 0 && resultTimeoutSeconds < 2.0e6
+                                    ? static_cast<int>(resultTimeoutSeconds * 1000)
                                     : -1;
     const std::string waited = std::to_string(settings.handoffTimeoutSeconds) + " s";
     auto takeBy = Clock::now() + waitLimit;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/stop_flag.h"
+
 namespace corvalites {
 namespace {
 
@@ -24,8 +26,7 @@ StartSettings ReadStartSettings() {
     StartSettings settings;
     settings.handoffTimeoutSeconds =
         SecondsFromEnvironment("CORVALITES_HANDOFF_TIMEOUT", settings.handoffTimeoutSeconds);
-    settings.runTimeLimitSeconds =
-        SecondsFromEnvironment("CORVALITES_RUN_TIME_LIMIT", settings.runTimeLimitSeconds);
+    settings.runTimeLimitSeconds = RunTimeLimitFromEnvironment();
     return settings;
 }
 

@@ -9,9 +9,10 @@ struct StartSettings {
     // in its working directory to take its command line (behind the runs
     // queued before it); past it the command line is not run.
     int handoffTimeoutSeconds = 600;
-    // CORVALITES_RUN_TIME_LIMIT: seconds one unattended run may take (0: no
-    // limit); a copy waiting for a handed-over run allows this much more.
-    int runTimeLimitSeconds = 600;
+    // CORVALITES_RUN_TIME_LIMIT (read with the stop flag's time limit):
+    // seconds one unattended analysis may take (0: no limit); a copy waiting
+    // for a handed-over run allows this much more.
+    double runTimeLimitSeconds = 600.0;
 };
 
 StartSettings ReadStartSettings();

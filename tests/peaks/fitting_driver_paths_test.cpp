@@ -1,7 +1,8 @@
 // The fitting driver's less travelled paths: the question about keeping an
 // added peak, a multiplet split by the driver, regions that cannot be set up,
-// the LLD step note in the report, the pause between regions, and input the
-// fit must survive (peaks at the spectrum ends, empty counts).
+// the LLD step note in the report, a region that does not converge, the
+// pause between regions, and input the fit must survive (peaks at the
+// spectrum ends, empty counts).
 
 #include <cmath>
 #include <filesystem>
@@ -159,6 +160,33 @@ TEST_F(DriverPathsTest, ARegionThatCannotBeSetUpIsSkippedOnce) {
         EXPECT_FALSE(ws.fitProgress.open);  // finished over the region fitted
         EXPECT_NE(ReportText(ws).find("1200"), std::string::npos);
     }
+}
+
+// A region whose fit takes more solutions than its allowance does not
+// converge: it is given up with its message and a note in the report, its
+// peaks left unfitted; with the usual allowance the same region is fitted.
+TEST_F(DriverPathsTest, ARegionThatDoesNotConvergeIsGivenUpWithItsMessage) {
+    Build(2048, 100.0, {{600.0, 20000.0}, {1200.0, 20000.0}});
+    AddNoise(5);
+    List({600.0, 1200.0});
+    FitSession session;
+    session.observer = &report;
+    session.regionSolveLimit = 3;  // a region's fit takes dozens
+    EXPECT_EQ(FitNextRegion(ws, session, true), 0);
+    ASSERT_EQ(prompt.prompts().size(), 1u);
+    const std::string& told = prompt.prompts()[0].text;
+    EXPECT_EQ(told.find("The region from 2"), 0u) << told;  // about 300 keV
+    EXPECT_NE(told.find("keV did not converge and was given up"), std::string::npos) << told;
+    EXPECT_EQ(ws.peaks[1].fitted, 0);
+    EXPECT_LE(session.region->solveCount, 3);
+    // The fit is still open: the note is in the report being built.
+    EXPECT_NE(report.text().find("keV did not converge and was given up\r\n\r\n"),
+              std::string::npos);
+
+    session.regionSolveLimit = kRegionSolveLimit;
+    EXPECT_EQ(FitNextRegion(ws, session, true), 1);
+    EXPECT_EQ(ws.peaks[1].fitted, 1);
+    EXPECT_EQ(PromptsSaying("did not converge"), 1);  // told once, for the first try
 }
 
 TEST_F(DriverPathsTest, APeakDroppedAtTheLldStepIsNotedInTheReport) {
