@@ -67,6 +67,24 @@ TEST(FileIo, ReadingWhatIsNotARegularFileFails) {
     EXPECT_FALSE(ReadWholeFile(dir / "x.DAT"));  // found by its letter case, still a directory
     EXPECT_FALSE(ReadWholeFile("/dev/zero"));
     EXPECT_FALSE(ReadWholeFile("/dev/null"));
+    // A FIFO without a writer would block the open itself for ever.
+    ASSERT_EQ(::mkfifo((dir / "template.tpl").c_str(), 0600), 0);
+    EXPECT_FALSE(ReadWholeFile(dir / "template.tpl"));
+}
+
+// Our temporary names, and what is not one of them (a user's hidden files).
+TEST(FileIo, TemporaryNamesAreRecognisedExactly) {
+    ScratchDir dir;
+    std::filesystem::path made;
+    const int fd = CreateTemporaryBeside(dir / "Main Report.txt", &made);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_TRUE(IsTemporaryName(made.filename().string())) << made;
+    for (const char* name : {".Main Report.txt.a1B2c3.$$$", ".x.000000.$$$"})
+        EXPECT_TRUE(IsTemporaryName(name)) << name;
+    for (const char* name : {".bashrc.backup", "Main Report.txt.a1B2c3.$$$", "..a1B2c3.$$$",
+                             ".x.a1B2c.$$$", ".x.a1B2c-.$$$", ".x.a1B2c3", "user.$$$"})
+        EXPECT_FALSE(IsTemporaryName(name)) << name;
 }
 
 TEST(FileIo, ExistenceIsByKind) {
