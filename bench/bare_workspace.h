@@ -26,7 +26,7 @@ struct BareWorkspace {
 
     ScratchDir dir;
     QuietPrompt prompt;
-    QuietStatus status;
+    LoggingStatusLine status{false};  // shows nothing
     Workspace ws;
 };
 

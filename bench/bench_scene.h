@@ -17,19 +17,6 @@
 
 namespace corvalites::bench {
 
-// Nobody answers: every question takes its default, as in an unattended run.
-class QuietPrompt : public MessagePrompt {
-  public:
-    int Ask(const std::string&, const std::string&, int, int defaultButton) override {
-        return defaultButton;
-    }
-};
-
-class QuietStatus : public StatusLine {
-  public:
-    void Show(const std::string&) override {}
-};
-
 // A fresh directory, removed with everything in it when this goes. Made under
 // /dev/shm when that exists, so that disk writes (and their fsync) do not
 // dominate the figures; otherwise under the system's temporary directory.
@@ -122,7 +109,7 @@ class Scene {
     int ReportedNuclides() const { return static_cast<int>(ws.quant.reported.size()); }
 
     QuietPrompt prompt;
-    QuietStatus status;
+    LoggingStatusLine status{false};  // shows nothing
     ScratchDir dir;
     Workspace ws;
 

@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
                      ec.message().c_str());
         return 1;
     }
-    bench::QuietPrompt prompt;
-    bench::QuietStatus status;
+    QuietPrompt prompt;
+    LoggingStatusLine status{false};
     Workspace ws(prompt, status);
     ws.workingDir = fs::absolute(dir);
     ws.programDir = ws.workingDir;

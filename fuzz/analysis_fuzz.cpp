@@ -28,19 +28,6 @@ namespace {
 
 using namespace corvalites;
 
-// Nobody answers: every question takes its default, as in an unattended run.
-class QuietPrompt : public MessagePrompt {
-  public:
-    int Ask(const std::string&, const std::string&, int, int defaultButton) override {
-        return defaultButton;
-    }
-};
-
-class QuietStatus : public StatusLine {
-  public:
-    void Show(const std::string&) override {}
-};
-
 // One scratch working directory for the whole run: the search and the fit
 // with a plain observer write nothing into it.
 const std::filesystem::path& WorkingDir() {
@@ -89,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read.ok) return 0;
 
     QuietPrompt prompt;
-    QuietStatus status;
+    LoggingStatusLine status{false};  // shows nothing
     // Some 1 MB of records: on the heap, fresh for every input.
     auto ws = std::make_unique<Workspace>(prompt, status);
     ws->workingDir = ws->programDir = WorkingDir();

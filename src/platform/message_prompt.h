@@ -71,6 +71,15 @@ class AutomatedPrompt : public MessagePrompt {
     std::string transcript_;
 };
 
+// Benchmarks and fuzzing: nobody answers and nothing is shown or kept;
+// every question takes its default, as in an unattended run.
+class QuietPrompt : public MessagePrompt {
+  public:
+    int Ask(const std::string&, const std::string&, int, int defaultButton) override {
+        return defaultButton;
+    }
+};
+
 // Tests: answers come from a queue (the default button once it is empty) and
 // every prompt is recorded.
 class ScriptedPrompt : public MessagePrompt {
