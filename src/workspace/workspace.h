@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,11 @@ struct Workspace {
 
     RunOptions run;
     int runResult = 1;
+
+    // The moment calibrations are dated and calibration reports stamped
+    // with: the clock, unless a test fixes it.
+    std::optional<std::time_t> fixedNow;
+    std::time_t Now() const { return fixedNow ? *fixedNow : std::time(nullptr); }
     bool analysisRunning = false;
 
     std::filesystem::path librariesDir() const { return programDir / "LIBRARIES"; }
