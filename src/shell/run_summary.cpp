@@ -82,6 +82,13 @@ std::string DescribeRun(const Workspace& ws) {
             out += DescribeNuclides(ws);
         }
     }
+    for (const CalibrationStepResult& c : ws.calibrationSteps) {
+        using Outcome = CalibrationStepResult::Outcome;
+        const char* said = c.outcome == Outcome::Completed      ? " completed and saved"
+                           : c.outcome == Outcome::NotCompleted ? " not completed"
+                                                                : " not run: an earlier calibration failed";
+        out += Line("Calibration", c.step + said);
+    }
     for (const auto& file : ws.unwrittenFiles) out += Line("Not written", file.string());
     out += Line("Result", ws.runResult ? "success (exit code 1)" : "failed (exit code 0)");
     return out;

@@ -51,6 +51,12 @@ struct RunOptions {
     std::string jsonPath;
 };
 
+// What one calibration step of an automated run came to, for its summary.
+struct CalibrationStepResult {
+    std::string step;  // "Energy calibration", ...
+    enum class Outcome { Completed, NotCompleted, NotRun } outcome = Outcome::NotRun;
+};
+
 // The two password fields of "Normal.000", as stored (16 bytes each).
 struct PasswordFields {
     std::array<std::uint8_t, 16> user{};
@@ -161,6 +167,8 @@ struct Workspace {
 
     RunOptions run;
     int runResult = 1;
+    // The calibration steps the last automated run was asked for, in order.
+    std::vector<CalibrationStepResult> calibrationSteps;
 
     // The moment calibrations are dated and calibration reports stamped
     // with: the clock, unless a test fixes it.

@@ -41,11 +41,13 @@ int RunMakeExamples(const fs::path& out) {
     return WEXITSTATUS(status);
 }
 
-// Files under `root`, relative, leaving out the templates (kept by hand).
+// Files under `root`, relative, leaving out what is kept by hand: the
+// templates and the calibration source's energy, shape and source lists.
 std::set<std::string> GeneratedFiles(const fs::path& root) {
+    static const std::set<std::string> kByHand = {".tpl", ".enc", ".shp", ".efc"};
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file() && entry.path().extension() != ".tpl")
+        if (entry.is_regular_file() && !kByHand.count(entry.path().extension().string()))
             names.insert(fs::relative(entry.path(), root).generic_string());
     return names;
 }
