@@ -27,7 +27,9 @@ struct ShapeForms {
     int& of(ShapeFunction f) {
         return f == ShapeFunction::Width ? width : f == ShapeFunction::LowTail ? lowTail : highTail;
     }
-    int of(ShapeFunction f) const { return const_cast<ShapeForms&>(*this).of(f); }
+    int of(ShapeFunction f) const {
+        return f == ShapeFunction::Width ? width : f == ShapeFunction::LowTail ? lowTail : highTail;
+    }
 };
 
 // A point's peak has been fitted once it has a width.

@@ -24,7 +24,8 @@ std::vector<float> ParseShapeList(std::string_view text) {
 std::optional<std::vector<float>> ReadShapeList(const std::filesystem::path& path) {
     const auto bytes = ReadWholeFile(path);
     if (!bytes) return std::nullopt;
-    return ParseShapeList(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return ParseShapeList(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 std::string ShapeListText(std::span<const float> energies) {

@@ -26,6 +26,7 @@ std::string ShapeListText(std::span<const float> energies);
 
 // Writes the list file whole (through a temporary beside it). False when it
 // could not be written; the file is then as it was.
-[[nodiscard]] bool WriteShapeList(const std::filesystem::path& path, std::span<const float> energies);
+[[nodiscard]] bool WriteShapeList(const std::filesystem::path& path,
+                                  std::span<const float> energies);
 
 }  // namespace corvalites

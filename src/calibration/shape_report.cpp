@@ -15,8 +15,8 @@ namespace {
 constexpr const char* kIndent = "        ";
 
 std::string PolynomialLine(const char* name, const std::array<float, 3>& c) {
-    return TwoDigitExponents(Formatted(" %s = %11.4e + %11.4e*En + %11.4e*En^2\r\n", name, c[0],
-                                       c[1], c[2]));
+    return TwoDigitExponents(
+        Formatted(" %s = %11.4e + %11.4e*En + %11.4e*En^2\r\n", name, c[0], c[1], c[2]));
 }
 
 }  // namespace

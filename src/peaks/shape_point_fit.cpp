@@ -115,7 +115,8 @@ std::vector<FittedShape> FitShapeRegion(Workspace& ws, int peak, const ShapeStar
     return shapes;
 }
 
-int StoreFittedShapes(CalibrationPoints& points, int point, const std::vector<FittedShape>& shapes) {
+int StoreFittedShapes(CalibrationPoints& points, int point,
+                      const std::vector<FittedShape>& shapes) {
     int last = -1;
     const int count = std::clamp(points.count, 0, kMaxCalibrationPoints);
     for (const FittedShape& shape : shapes)

@@ -26,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The full-energy lines of the simulated source that stand clear of others.
-const std::vector<double> kCleanLines = {59.541,  88.034,  122.061, 136.474, 165.857,
-                                         279.195, 391.698, 514.005, 661.655, 898.042,
+const std::vector<double> kCleanLines = {59.541,   88.034,   122.061, 136.474, 165.857,
+                                         279.195,  391.698,  514.005, 661.655, 898.042,
                                          1173.228, 1332.492, 1836.070};
 
 struct CalibrationSource : testing::ExampleWorkspace {
@@ -141,10 +141,14 @@ TEST(AutoShapeCalibration, FailuresLeaveTheDetectorFileAndRecord) {
         {"a list that is not there", [](CalibrationSource& f) { f.ws.run.sourcePath = "NOLIST"; },
          "Could not open source file:- "},
         {"no energy near a peak",
-         [](CalibrationSource& f) { f.WriteList("CALS0001.shp", {700.0, 1000.0, 1500.0}); },
+         [](CalibrationSource& f) {
+             f.WriteList("CALS0001.shp", {700.0, 1000.0, 1500.0});
+         },
          "Need at least 2 Peaks for Calibration"},
         {"a single point",
-         [](CalibrationSource& f) { f.WriteList("CALS0001.shp", {661.655, 700.0}); },
+         [](CalibrationSource& f) {
+             f.WriteList("CALS0001.shp", {661.655, 700.0});
+         },
          "Need at least 2 Peaks for Calibration"},
         {"a spectrum without peaks",
          [](CalibrationSource& f) {

@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "analysis/calibration/shape_procedure.h"
-#include "analysis/parameters/shipped_defaults.h"
-#include "analysis/spectrum_open.h"
 #include "calibration/current_calibration.h"
 #include "calibration/shape_list_file.h"
-#include "support/shell_fixture.h"
+#include "support/chn_workspace.h"
 #include "support/test_data.h"
 
 namespace corvalites {
@@ -25,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Clean full-energy lines of the source (511 keV is Doppler broadened).
-const std::vector<float> kCleanLines = {122.06f, 136.47f,  661.66f, 834.85f,
+const std::vector<float> kCleanLines = {122.06f,  136.47f,  661.66f, 834.85f,
                                         1173.23f, 1274.54f, 1332.49f};
 
 // The independent FWHM curve of the test data, channels.
@@ -76,15 +74,9 @@ double GaussianFwhm(const std::vector<double>& counts, int centre, double widest
 TEST(ShapeCalibrationRealData, CalibSpectrumWidths) {
     fs::path spectrum;
     ASSERT_TRUE(testing::FindTestData("iaea1995/CALIB_cal.CHN", &spectrum));
-    testing::ShellFixture f;
+    testing::ChnWorkspace f(spectrum);
+    ASSERT_TRUE(f.opened);
     Workspace& ws = f.ws;
-    ws.params = ShippedDefaults();
-    ws.params.DefaultDetFile = 0;  // the calibration in the file's trailer
-    ws.spectrum.format = kFormatChn;
-    ws.spectrum.fileName = spectrum.filename().string();
-    ws.currentOtherSpectraDir = spectrum.parent_path();
-    ws.run.automated = true;
-    ASSERT_EQ(OpenSpectrum(ws, false), 1);
     ASSERT_TRUE(PrepareShapeCalibration(ws));
     ASSERT_TRUE(WriteShapeList(f.dir / "CALIB.shp", kCleanLines));
     ShapeFitOptions options;

@@ -41,6 +41,7 @@ struct SessionFixture : testing::ExampleWorkspace {
         ws.params.ContLinear = 0;
         ws.params.RegionEndChannels = 5;
         paramsBefore = ws.params;
+        prepared = opened && PrepareShapeCalibration(ws);
     }
     fs::path List(const std::vector<float>& energies) {
         const fs::path path = dir / "lines.shp";
@@ -54,13 +55,13 @@ struct SessionFixture : testing::ExampleWorkspace {
     }
     AnsweringDialogs dialogs;
     AnalysisParameters paramsBefore;
+    bool prepared = false;
 };
 
 TEST(ShapeCalibrationSession, FitFormsAndHighTailing) {
     SessionFixture f;
-    ASSERT_TRUE(f.opened);
+    ASSERT_TRUE(f.prepared);
     Workspace& ws = f.ws;
-    ASSERT_TRUE(PrepareShapeCalibration(ws));
     f.dialogs.answer = f.List({59.541f, 122.061f, 391.698f, 661.655f, 1173.228f, 1836.070f});
     ShapeCalibrationSession session(ws);
     session.Open();
@@ -127,9 +128,8 @@ TEST(ShapeCalibrationSession, FitFormsAndHighTailing) {
 
 TEST(ShapeCalibrationSession, EditingThePoints) {
     SessionFixture f;
-    ASSERT_TRUE(f.opened);
+    ASSERT_TRUE(f.prepared);
     Workspace& ws = f.ws;
-    ASSERT_TRUE(PrepareShapeCalibration(ws));
     ShapeCalibrationSession session(ws);
     session.OpenWith(f.List({122.061f, 661.655f, 1332.492f}));
     const CalibrationPoints& points = ws.calibrationState.points;
@@ -209,9 +209,8 @@ TEST(ShapeCalibrationSession, EditingThePoints) {
 
 TEST(ShapeCalibrationSession, OkBeforeCalibrationCancelAndDeleteAll) {
     SessionFixture f;
-    ASSERT_TRUE(f.opened);
+    ASSERT_TRUE(f.prepared);
     Workspace& ws = f.ws;
-    ASSERT_TRUE(PrepareShapeCalibration(ws));
     {
         ShapeCalibrationSession session(ws);
         f.dialogs.answer.reset();  // Cancel in the file choice: every peak

@@ -52,7 +52,8 @@ struct ShapeFixture : testing::ShellFixture {
 TEST(CalibrateShape, FitsEachFunctionAgainstEnergyWeightedByArea) {
     ShapeFixture f;
     // Weighted by area 1:2:1; by hand: slope 70 / 20000, intercept 1.425 - 0.7.
-    f.SetPoints({{100, 1.0f, 2.0f, 10, 1000}, {200, 1.5f, 2.2f, 15, 2000}, {300, 1.7f, 2.4f, 17, 1000}});
+    f.SetPoints(
+        {{100, 1.0f, 2.0f, 10, 1000}, {200, 1.5f, 2.2f, 15, 2000}, {300, 1.7f, 2.4f, 17, 1000}});
     ShapeForms forms;
     forms.highTailing = true;
     ASSERT_TRUE(CalibrateShape(f.ws, forms));
@@ -86,11 +87,24 @@ TEST(CalibrateShape, FormsAndPointCounts) {
         float lowTerms;
     };
     const std::vector<Case> cases = {
-        {"a single point gives constants", {{500, 1.6f, 3.0f, 16, 900}}, 3, 1.0f, {1.6f, 0, 0}, 1.0f},
-        {"square root with two points", {{100, 1.0f, 2, 10, 1}, {400, 1.5f, 3, 15, 1}}, kSquareRootTerms,
-         -3.0f, {0.5f, 0.05f, 0}, 2.0f},
+        {"a single point gives constants",
+         {{500, 1.6f, 3.0f, 16, 900}},
+         3,
+         1.0f,
+         {1.6f, 0, 0},
+         1.0f},
+        {"square root with two points",
+         {{100, 1.0f, 2, 10, 1}, {400, 1.5f, 3, 15, 1}},
+         kSquareRootTerms,
+         -3.0f,
+         {0.5f, 0.05f, 0},
+         2.0f},
         {"second order with two points drops to first",
-         {{100, 1.2f, 2.5f, 12, 10}, {400, 1.8f, 3.1f, 18, 40}}, 3, 2.0f, {1.0f, 0.002f, 0}, 2.0f},
+         {{100, 1.2f, 2.5f, 12, 10}, {400, 1.8f, 3.1f, 18, 40}},
+         3,
+         2.0f,
+         {1.0f, 0.002f, 0},
+         2.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,13 +128,19 @@ TEST(CalibrateShape, FailureLeavesTheRecordAsItWas) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"an unfitted point", {{100, 1.2f, 2.5f, 12, 10}, {400, 0, 0, 0, 1}}, 2,
+        {"an unfitted point",
+         {{100, 1.2f, 2.5f, 12, 10}, {400, 0, 0, 0, 1}},
+         2,
          "Not all of the Peaks have been fitted yet"},
         {"no points", {}, 2, "Need at least 2 Peaks for Calibration"},
         // The square root of 0 keV is no point: one usable point is left.
-        {"square root of 0 keV", {{0, 1.2f, 2.5f, 12, 10}, {400, 1.8f, 3.1f, 18, 40}},
-         kSquareRootTerms, "Need at least 2 Peaks for Calibration"},
-        {"one energy twice", {{400, 1.2f, 2.5f, 12, 10}, {400, 1.8f, 3.1f, 18, 40}}, 2,
+        {"square root of 0 keV",
+         {{0, 1.2f, 2.5f, 12, 10}, {400, 1.8f, 3.1f, 18, 40}},
+         kSquareRootTerms,
+         "Need at least 2 Peaks for Calibration"},
+        {"one energy twice",
+         {{400, 1.2f, 2.5f, 12, 10}, {400, 1.8f, 3.1f, 18, 40}},
+         2,
          "Could not fit the Calibration points: too few distinct points"},
     };
     for (const Case& c : cases) {
@@ -227,7 +247,8 @@ TEST(ShapeListFile, WritesAndReadsItsEnergies) {
 TEST(ShapeListFile, SkipsTitleLinesAndWhatIsNoNumber) {
     // Two title lines whatever they hold; LF or CR LF; words, nan and inf
     // are no energies; only the first number of a line counts.
-    const std::string text = "59.5\n88.0\n 122.06 keV Co-57\r\nnan\ninf\nCs-137\n\n1e60\n661.66 1.0\n";
+    const std::string text =
+        "59.5\n88.0\n 122.06 keV Co-57\r\nnan\ninf\nCs-137\n\n1e60\n661.66 1.0\n";
     EXPECT_EQ(ParseShapeList(text), (std::vector<float>{122.06f, 661.66f}));
 }
 

@@ -159,7 +159,8 @@ void ShapePointsFromPeaks(Workspace& ws) {
 bool FitAllShapePoints(Workspace& ws, const ShapeForms& forms) {
     ws.stop.Clear();
     CalibrationPoints& points = ws.calibrationState.points;
-    for (int i = 0; i < std::min(points.count, kMaxCalibrationPoints) && !ws.stop.Requested(); ++i) {
+    for (int i = 0; i < std::min(points.count, kMaxCalibrationPoints) && !ws.stop.Requested();
+         ++i) {
         FitShapePoint(ws, i, forms.highTailing);
         PauseAfterRegion(ws);
     }

@@ -46,8 +46,8 @@ void ShapeCalibrationSession::Open() {
     SetStatus("Select 'Cancel' to use all the peaks found in the spectrum");
     std::optional<std::filesystem::path> list;
     if (ws_.dialogs)
-        list = ws_.dialogs->ChooseOpenFile("Select the required Energy List file",
-                                           kShapeListFilter, ws_.workingDir, "*.shp");
+        list = ws_.dialogs->ChooseOpenFile("Select the required Energy List file", kShapeListFilter,
+                                           ws_.workingDir, "*.shp");
     OpenWith(list);
 }
 
@@ -101,8 +101,8 @@ ShapeCalibrationSession::PointBoxes ShapeCalibrationSession::SelectedBoxes() con
     if (selection_ < 0 || selection_ >= points.count) return {};
     const CalibrationPoint& p = points.points[selection_];
     if (!ShapePointFitted(p)) return {};
-    return {Formatted("%.1f", p.energy), Formatted("%5.3f", p.width),
-            Formatted("%5.3f", p.lowTail), Formatted("%5.3f", p.highTail)};
+    return {Formatted("%.1f", p.energy), Formatted("%5.3f", p.width), Formatted("%5.3f", p.lowTail),
+            Formatted("%5.3f", p.highTail)};
 }
 
 void ShapeCalibrationSession::Select(int point) {
@@ -172,8 +172,7 @@ void ShapeCalibrationSession::FitNext() {
     const CalibrationPoints& points = ws_.calibrationState.points;
     if (points.count == 0) return;
     if (selection_ < 0) selection_ = 0;
-    if (ShapePointFitted(points.points[selection_]) && selection_ + 1 < points.count)
-        ++selection_;
+    if (ShapePointFitted(points.points[selection_]) && selection_ + 1 < points.count) ++selection_;
     AfterPointFit(FitShapePoint(ws_, selection_, forms_.highTailing));
 }
 
@@ -296,9 +295,9 @@ bool ShapeCalibrationSession::SaveList() {
 
 bool ShapeCalibrationSession::Close() {
     if (listModified_) {
-        const int answer = ws_.prompt.Ask("Save changes to the Energy List File?",
-                                          "The Energy List has been modified", kYesNoCancel,
-                                          kAnswerYes);
+        const int answer =
+            ws_.prompt.Ask("Save changes to the Energy List File?",
+                           "The Energy List has been modified", kYesNoCancel, kAnswerYes);
         if (answer == kAnswerCancel) return false;
         // A save that is cancelled or fails keeps the dialogue, so that the
         // list is not lost unasked.

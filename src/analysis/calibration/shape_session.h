@@ -5,8 +5,8 @@
 // command. The window only shows this state and calls the commands; questions
 // go through ws.prompt, file choices through ws.dialogs.
 
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
