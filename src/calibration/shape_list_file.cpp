@@ -37,9 +37,11 @@ std::string ShapeListText(std::span<const float> energies) {
 
 bool WriteShapeList(const std::filesystem::path& path, std::span<const float> energies) {
     const std::string text = ShapeListText(energies);
+    // A list already there under another letter case is replaced, not doubled.
     return WriteFileAtomically(
-        path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                            text.size()));
+        FindFile(path).value_or(path),
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                      text.size()));
 }
 
 }  // namespace corvalites

@@ -24,7 +24,8 @@ std::optional<std::vector<float>> ReadShapeList(const std::filesystem::path& pat
 // 0 as "%8.3f".
 std::string ShapeListText(std::span<const float> energies);
 
-// Writes the list file whole (through a temporary beside it). False when it
+// Writes the list file whole (through a temporary beside it), over a file of
+// that name in another letter case when there is one. False when it
 // could not be written; the file is then as it was.
 [[nodiscard]] bool WriteShapeList(const std::filesystem::path& path,
                                   std::span<const float> energies);

@@ -67,7 +67,9 @@ std::string ShapeReportText(const Workspace& ws, const ShapeForms& forms, bool s
 
 bool WriteShapeReport(Workspace& ws, const ShapeForms& forms, bool success) {
     const std::string text = ShapeReportText(ws, forms, success, ws.Now());
-    const auto path = ws.workingDir / ShapeReportName(ws.spectrum.info.DetNum);
+    // A report already there under another letter case is replaced, not doubled.
+    const auto named = ws.workingDir / ShapeReportName(ws.spectrum.info.DetNum);
+    const auto path = FindFile(named).value_or(named);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (WriteFileAtomically(path, std::span<const std::uint8_t>(bytes, text.size()))) return true;
     ws.unwrittenFiles.push_back(path);

@@ -155,6 +155,13 @@ TEST(AutoShapeCalibration, FailuresLeaveTheDetectorFileAndRecord) {
              std::fill(f.ws.spectrum.counts.begin(), f.ws.spectrum.counts.end(), 0.0);
          },
          "Need at least 2 Peaks for Calibration"},
+        // The calibration itself succeeds; a save that fails fails the run.
+        {"a detector file that cannot be written",
+         [](CalibrationSource& f) {
+             fs::remove(f.dir / "Det_01.cal");
+             fs::create_directory(f.dir / "Det_01.cal");
+         },
+         "Error Opening"},
         {"no energy calibration",
          [](CalibrationSource& f) { f.ws.spectrum.calibration.energyTerms = 0; },
          "The Energy Calibration should be performed first"},

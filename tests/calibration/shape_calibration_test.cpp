@@ -220,6 +220,24 @@ TEST(ShapeReport, AReportThatCannotBeWrittenIsToldAndNoted) {
     EXPECT_EQ(f.ws.unwrittenFiles[0].filename(), "Det_03_shp.txt");
 }
 
+// Files made on Windows may differ in letter case: the one there is
+// rewritten, no second spelling appears beside it.
+TEST(ShapeFiles, ReuseTheFileOfAnotherLetterCase) {
+    ShapeFixture f;
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+    ASSERT_TRUE(WriteFileAtomically(f.dir / "DET_03_SHP.TXT", old));
+    ASSERT_TRUE(WriteFileAtomically(f.dir / "LINES.SHP", old));
+    ASSERT_TRUE(WriteShapeReport(f.ws, ShapeForms{}, false));
+    const std::vector<float> energies = {661.655f};
+    ASSERT_TRUE(WriteShapeList(f.dir / "lines.shp", energies));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(f.dir.path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2);
+    EXPECT_NE(ReadWholeFile(f.dir / "DET_03_SHP.TXT"), old);
+    EXPECT_EQ(ReadShapeList(f.dir / "LINES.SHP"), energies);
+}
+
 TEST(ShapePointLine, FittedAndUnfittedPoints) {
     CalibrationPoint p;
     p.energy = 661.66f;

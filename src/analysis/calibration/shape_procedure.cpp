@@ -171,9 +171,18 @@ int AutoShapeCalibration(Workspace& ws) {
     ShapeFitOptions options;
     options.Apply(ws.params);
     const ShapeForms forms;
+    // A run that fails, its save included, leaves the record as it found it.
+    const DetectorCalibration recordBefore = ws.spectrum.calibration;
+    const bool modifiedBefore = ws.calibrationModified;
+    const bool shapeModifiedBefore = ws.calibrationState.shapeModified;
     bool success = RunAutomated(ws, forms);
     if (success && SaveDetectorCalibration(ws, false) != 1) success = false;
-    if (!success) ws.prompt.Tell("Calibration was not completed");
+    if (!success) {
+        ws.prompt.Tell("Calibration was not completed");
+        CopyShapeBlock(recordBefore, ws.spectrum.calibration);
+        ws.calibrationModified = modifiedBefore;
+        ws.calibrationState.shapeModified = shapeModifiedBefore;
+    }
     WriteShapeReport(ws, forms, success);
     ws.calibrationState.regionWidthFactor.reset();
     options.Restore(ws.params);

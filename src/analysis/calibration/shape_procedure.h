@@ -64,8 +64,8 @@ void ShapePointsFromPeaks(Workspace& ws);
 // ws.run.sourcePath + ".shp", every point fitted and the shape calibrated
 // with first-order functions, the detector file saved, the report written
 // in either case and the fitting options put back. Returns 1 on success, 0
-// with "Calibration was not completed" on failure (the detector file is
-// then untouched).
+// with "Calibration was not completed" on failure (a failed save included),
+// the detector file and the shape block of the record then as they were.
 [[nodiscard]] int AutoShapeCalibration(Workspace& ws);
 
 }  // namespace corvalites
