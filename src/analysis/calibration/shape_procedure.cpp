@@ -91,6 +91,15 @@ void ShapeFitOptions::Restore(AnalysisParameters& p) {
     applied_ = false;
 }
 
+CalibrationPoint UnfittedShapePoint(int peak, float energy, float channel) {
+    CalibrationPoint p;
+    p.peakIndex = peak;
+    p.energy = energy;
+    p.channel = channel;
+    p.weight = 1.0f;
+    return p;
+}
+
 bool PrepareShapeCalibration(Workspace& ws) {
     if (ws.spectrum.calibration.energyTerms < 2.0f) {
         ws.prompt.Tell("The Energy Calibration should be performed first");
@@ -130,12 +139,8 @@ bool ShapePointsFromList(Workspace& ws, const std::filesystem::path& path) {
             ws.prompt.Tell("Warning, can only use 100 points");
             break;
         }
-        CalibrationPoint& p = points.points[points.count++];
-        p = CalibrationPoint{};
-        p.peakIndex = peak;
-        p.energy = energy;
-        p.weight = 1.0f;
-        p.channel = EnergyToChannel(ws, energy);
+        points.points[points.count++] =
+            UnfittedShapePoint(peak, energy, EnergyToChannel(ws, energy));
     }
     return true;
 }
@@ -147,12 +152,9 @@ void ShapePointsFromPeaks(Workspace& ws) {
             ws.prompt.Tell("Warning, can only use 100 Peaks");
             break;
         }
-        CalibrationPoint& p = points.points[points.count++];
-        p = CalibrationPoint{};
-        p.peakIndex = k;
-        p.channel = ws.peaks[k].centroid;
-        p.energy = ChannelToEnergy(ws, p.channel);
-        p.weight = 1.0f;
+        const float centroid = ws.peaks[k].centroid;
+        points.points[points.count++] =
+            UnfittedShapePoint(k, ChannelToEnergy(ws, centroid), centroid);
     }
 }
 

@@ -43,6 +43,9 @@ class ShapeFitOptions {
 // calibration cannot go on (also when that search was stopped or failed).
 [[nodiscard]] bool PrepareShapeCalibration(Workspace& ws);
 
+// A point of peak `peak` at `energy` and `channel`, not yet fitted (weight 1).
+CalibrationPoint UnfittedShapePoint(int peak, float energy, float channel);
+
 // Clears the working points (all 100) and their calibrated state.
 void ClearShapePoints(Workspace& ws);
 

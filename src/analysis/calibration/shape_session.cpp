@@ -237,12 +237,7 @@ void ShapeCalibrationSession::AddPeak(int cursorChannel) {
     int at = 0;
     while (at < points.count && points.points[at].channel <= centroid) ++at;
     for (int i = points.count; i > at; --i) points.points[i] = points.points[i - 1];
-    CalibrationPoint& p = points.points[at];
-    p = CalibrationPoint{};
-    p.peakIndex = peak;
-    p.channel = centroid;
-    p.energy = ChannelToEnergy(ws_, centroid);
-    p.weight = 1.0f;
+    points.points[at] = UnfittedShapePoint(peak, ChannelToEnergy(ws_, centroid), centroid);
     ++points.count;
     points.calibrated = false;
     selection_ = at;
