@@ -79,10 +79,10 @@ ShapeStart ShapeStartFor(const Workspace& ws, const CalibrationPoint& point, boo
     return {width, 2.0f * width, (highTailing ? 3.0f : 10.0f) * width};
 }
 
-std::vector<FittedShape> FitShapeRegion(Workspace& ws, int peak, const ShapeStart& start,
-                                        float widthFactor) {
-    std::vector<FittedShape> shapes;
-    if (peak < 1 || peak > ws.peaks.count) return shapes;
+std::optional<std::vector<FittedShape>> FitShapeRegion(Workspace& ws, int peak,
+                                                       const ShapeStart& start, float widthFactor) {
+    if (peak < 1 || peak > ws.peaks.count) return std::nullopt;
+    std::optional<std::vector<FittedShape>> shapes;
     // The fit moves centroids and writes areas into the list, and region
     // set-up reads and writes what the analysis' fit remembers: both are
     // put back afterwards, so a calibration never disturbs the analysis.
@@ -100,13 +100,14 @@ std::vector<FittedShape> FitShapeRegion(Workspace& ws, int peak, const ShapeStar
     r.widthFactor = widthFactor;
     r.solveLimit = kRegionSolveLimit;
     if (SetUp(ws, r, start) && Fit(ws, r, start)) {
+        shapes.emplace();
         for (int j = 0; j < r.peakCount && j < kMaxGrowingPeaks; ++j) {
             const int k = r.firstPeak + j;
             const FittedShape shape{k, r.width[j], r.lowTail[j], r.highTail[j],
                                     ws.peaks[k].fittedArea};
             if (Usable(shape.width) && Usable(shape.lowTail) && Usable(shape.highTail) &&
                 Usable(shape.area))
-                shapes.push_back(shape);
+                shapes->push_back(shape);
         }
     }
     ws.calibrationState.regionWidthFactor.reset();
@@ -138,15 +139,16 @@ int FitShapePoint(Workspace& ws, int point, bool highTailing, const ShapeStart* 
     CalibrationPoint& p = points.points[point];
     const ShapeStart from = start ? *start : ShapeStartFor(ws, p, highTailing);
     const auto shapes = FitShapeRegion(ws, p.peakIndex, from, p.widthFactor);
-    const bool own = std::any_of(shapes.begin(), shapes.end(),
+    if (!shapes) return -1;
+    const bool own = std::any_of(shapes->begin(), shapes->end(),
                                  [&](const FittedShape& s) { return s.peak == p.peakIndex; });
     if (!own) {
-        // No usable result (no solution, or an area that is not positive):
-        // the point must not enter the calibration with old or bad values.
+        // Fitted, but without a usable result (an area not above 0): the
+        // point must not enter the calibration with old or bad values.
         p.width = p.lowTail = p.highTail = 0.0f;
         p.weight = 1.0f;
     }
-    return StoreFittedShapes(points, point, shapes);
+    return StoreFittedShapes(points, point, *shapes);
 }
 
 }  // namespace corvalites

@@ -3,6 +3,7 @@
 // region of its own, in shape-calibration mode, with the width and the low
 // tail free, so that the analysis' region and the peak list stay as they were.
 
+#include <optional>
 #include <vector>
 
 #include "numeric/calibration_points.h"
@@ -36,10 +37,11 @@ ShapeStart ShapeStartFor(const Workspace& ws, const CalibrationPoint& point, boo
 // the width modification in force while it is fitted (WidthFactorAt gives it
 // for a calibration without one). The peak list and ws.fitting are left
 // exactly as they were: no peak is added, removed or moved. Returns the
-// region's peaks with a usable result (finite shape, positive area), empty
-// when the region could not be set up or fitted or the fit was stopped.
-std::vector<FittedShape> FitShapeRegion(Workspace& ws, int peak, const ShapeStart& start,
-                                        float widthFactor);
+// region's peaks with a usable result (finite shape, positive area);
+// nullopt when the region could not be set up or fitted or the fit was
+// stopped.
+std::optional<std::vector<FittedShape>> FitShapeRegion(Workspace& ws, int peak,
+                                                       const ShapeStart& start, float widthFactor);
 
 // Stores fitted shapes into the points that follow from `point` on (this
 // one included) whose peak was fitted: shape values and weight = area.
@@ -48,8 +50,9 @@ int StoreFittedShapes(CalibrationPoints& points, int point, const std::vector<Fi
 
 // Fits point `point` of ws.calibrationState.points from its starting shape
 // (or from `start` when given, the manual entry) and stores the results in it
-// and in the later points fitted with it. A point whose own peak gave no
-// usable result is left unfitted (its shape values cleared). Returns the last
+// and in the later points fitted with it. A fit without a solution changes
+// nothing; a point whose own peak was fitted without a usable result (an area
+// not above 0) is left unfitted, its shape values cleared. Returns the last
 // point stored, or -1.
 int FitShapePoint(Workspace& ws, int point, bool highTailing, const ShapeStart* start = nullptr);
 

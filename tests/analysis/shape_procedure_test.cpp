@@ -215,6 +215,26 @@ TEST(AutoShapeCalibration, APointWithoutAreaIsLeftUnfitted) {
     EXPECT_EQ(f.DetectorFile(), fileBefore);
 }
 
+// A fit without a result (here stopped by the user) is no evidence against
+// the point: what it held stays.
+TEST(FitShapePoint, AFitWithoutSolutionChangesNothing) {
+    CalibrationSource f;
+    ASSERT_TRUE(f.opened);
+    Workspace& ws = f.ws;
+    ASSERT_TRUE(PrepareShapeCalibration(ws));
+    ClearShapePoints(ws);
+    ASSERT_TRUE(ShapePointsFromList(ws, f.dir / "CALS0001.shp"));
+    ASSERT_EQ(FitShapePoint(ws, 0, false), 0);
+    const CalibrationPoint fitted = ws.calibrationState.points.points[0];
+    ASSERT_GT(fitted.width, 0.0f);
+    ws.stop.Request();
+    EXPECT_EQ(FitShapePoint(ws, 0, false), -1);
+    const CalibrationPoint& after = ws.calibrationState.points.points[0];
+    EXPECT_EQ(after.width, fitted.width);
+    EXPECT_EQ(after.weight, fitted.weight);
+    ws.stop.Clear();
+}
+
 TEST(FitShapeRegion, LeavesThePeakListAndTheAnalysisFitAlone) {
     CalibrationSource f;
     ASSERT_TRUE(f.opened);
@@ -227,9 +247,9 @@ TEST(FitShapeRegion, LeavesThePeakListAndTheAnalysisFitAlone) {
     const PeakList listBefore = ws.peaks;
     const int peak = ws.peaks.count / 2;
     const auto shapes = FitShapeRegion(ws, peak, ShapeStart{2.0f, 4.0f, 20.0f}, 0.0f);
-    ASSERT_FALSE(shapes.empty());
-    EXPECT_EQ(shapes.front().peak, peak);
-    EXPECT_GT(shapes.front().area, 0.0f);
+    ASSERT_TRUE(shapes.has_value() && !shapes->empty());
+    EXPECT_EQ(shapes->front().peak, peak);
+    EXPECT_GT(shapes->front().area, 0.0f);
     EXPECT_EQ(ws.peaks.count, listBefore.count);
     for (int k = 1; k <= ws.peaks.count; ++k) {
         EXPECT_EQ(ws.peaks[k].centroid, listBefore[k].centroid);
@@ -241,7 +261,7 @@ TEST(FitShapeRegion, LeavesThePeakListAndTheAnalysisFitAlone) {
     EXPECT_EQ(ws.fitting.searchLowLimit, 1234.0f);
     EXPECT_FALSE(ws.calibrationState.regionWidthFactor.has_value());
     // Outside the list: nothing is fitted.
-    EXPECT_TRUE(FitShapeRegion(ws, ws.peaks.count + 1, ShapeStart{2, 4, 20}, 0).empty());
+    EXPECT_FALSE(FitShapeRegion(ws, ws.peaks.count + 1, ShapeStart{2, 4, 20}, 0).has_value());
 }
 
 TEST(PrepareShapeCalibration, SearchesAnEmptyListAtDiscriminatorTwenty) {
