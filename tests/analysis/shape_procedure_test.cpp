@@ -42,6 +42,12 @@ struct CalibrationSource : testing::ExampleWorkspace {
         out << "Energies Used for Shape Calibration\r\n\r\n";
         for (double e : energies) out << e << "\r\n";
     }
+    // The preparation's search and the points of the clean lines.
+    bool Listed() {
+        if (!PrepareShapeCalibration(ws)) return false;
+        ClearShapePoints(ws);
+        return ShapePointsFromList(ws, dir / "CALS0001.shp");
+    }
     std::vector<std::uint8_t> DetectorFile() const {
         return ReadWholeFile(dir / "Det_01.cal").value_or(std::vector<std::uint8_t>{});
     }
@@ -191,10 +197,8 @@ TEST(AutoShapeCalibration, FailuresLeaveTheDetectorFileAndRecord) {
 TEST(AutoShapeCalibration, APointWithoutAreaIsLeftUnfitted) {
     CalibrationSource f;
     ASSERT_TRUE(f.opened);
+    ASSERT_TRUE(f.Listed());
     Workspace& ws = f.ws;
-    ASSERT_TRUE(PrepareShapeCalibration(ws));
-    ClearShapePoints(ws);
-    ASSERT_TRUE(ShapePointsFromList(ws, f.dir / "CALS0001.shp"));
     int cs = -1;
     for (int i = 0; i < ws.calibrationState.points.count; ++i)
         if (std::fabs(ws.calibrationState.points.points[i].energy - 661.655f) < 0.01f) cs = i;
@@ -220,10 +224,8 @@ TEST(AutoShapeCalibration, APointWithoutAreaIsLeftUnfitted) {
 TEST(FitShapePoint, AFitWithoutSolutionChangesNothing) {
     CalibrationSource f;
     ASSERT_TRUE(f.opened);
+    ASSERT_TRUE(f.Listed());
     Workspace& ws = f.ws;
-    ASSERT_TRUE(PrepareShapeCalibration(ws));
-    ClearShapePoints(ws);
-    ASSERT_TRUE(ShapePointsFromList(ws, f.dir / "CALS0001.shp"));
     ASSERT_EQ(FitShapePoint(ws, 0, false), 0);
     const CalibrationPoint fitted = ws.calibrationState.points.points[0];
     ASSERT_GT(fitted.width, 0.0f);
