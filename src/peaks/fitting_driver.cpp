@@ -275,9 +275,8 @@ int GiveUpRegion(Workspace& ws, FitSession& session) {
     return FinishRegion(ws, session, 0);
 }
 
-// With Pause after Fitting each Peak region and the display on, the fitted
-// region stays on view for the Fitting Delay. The stop flag (Esc or Abort)
-// ends the wait and, as after any region, the fit.
+}  // namespace
+
 void PauseAfterRegion(Workspace& ws) {
     if (ws.params.PauseAfterFit == 0 || !ws.displayFlag || ws.stop.Requested()) return;
     ws.status.Show("Pausing, Press the Esc key to continue...");
@@ -285,8 +284,6 @@ void PauseAfterRegion(Workspace& ws) {
     for (int waited = 0; waited < ws.params.FitDelay && !ws.stop.Requested(); waited += kPollMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
 }
-
-}  // namespace
 
 int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
     FitRegion& r = *session.region;

@@ -59,6 +59,11 @@ struct FitSession {
 // questions about keeping an added peak are asked as well.
 [[nodiscard]] int FitNextRegion(Workspace& ws, FitSession& session, bool automatic);
 
+// With Pause after Fitting each Peak region and the display on, the region
+// just fitted stays on view for the Fitting Delay ("Pausing, Press the Esc key
+// to continue..."); the stop flag (Esc or Abort) ends the wait.
+void PauseAfterRegion(Workspace& ws);
+
 // The residual search of the region just fitted: the channel of a new peak
 // (0 when none); its significance stays in region.candidateSignificance.
 int FindNewPeakInResiduals(const Workspace& ws, FitRegion& region);

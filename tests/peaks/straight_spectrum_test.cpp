@@ -9,12 +9,10 @@
 #include <fstream>
 #include <vector>
 
-#include "analysis/parameters/shipped_defaults.h"
 #include "analysis/peak_search_command.h"
-#include "analysis/spectrum_open.h"
 #include "calibration/current_calibration.h"
 #include "peaks/peak_search.h"
-#include "support/shell_fixture.h"
+#include "support/chn_workspace.h"
 #include "support/test_data.h"
 
 namespace corvalites {
@@ -26,15 +24,9 @@ TEST(StraightSpectrumRealData, SearchFindsTheClearReferencePeaks) {
     fs::path spectrum, referenceList;
     ASSERT_TRUE(testing::FindTestData("iaea1995/STRAIGHT_cal.CHN", &spectrum));
     ASSERT_TRUE(testing::FindTestData("iaea1995/STRAIGHT.REF", &referenceList));
-    testing::ShellFixture f;
+    testing::ChnWorkspace f(spectrum);
+    ASSERT_TRUE(f.opened);
     Workspace& ws = f.ws;
-    ws.params = ShippedDefaults();
-    ws.params.DefaultDetFile = 0;  // the calibration in the file's trailer
-    ws.spectrum.format = kFormatChn;
-    ws.spectrum.fileName = spectrum.filename().string();
-    ws.currentOtherSpectraDir = spectrum.parent_path();
-    ws.run.automated = true;
-    ASSERT_EQ(OpenSpectrum(ws, false), 1);
     ASSERT_EQ(PeakSearch(ws), 1);
 
     std::vector<double> reference;
