@@ -49,15 +49,18 @@ std::string ShapeReportText(const Workspace& ws, const ShapeForms& forms, bool s
             text += TwoDigitExponents(Formatted(" Width = %11.4e + %11.4e*SQRT( En )\r\n",
                                                 cal.widthCoeff[0], cal.widthCoeff[1]));
         } else {
-            AppendFormatted(text, "\r\n Peak Width - Order of Fit used:- %d\r\n", forms.width);
+            AppendFormatted(text, "\r\n Peak Width - Order of Fit used:- %d\r\n",
+                            static_cast<int>(cal.widthType));
             text += PolynomialLine("Width", cal.widthCoeff);
         }
+        // The term counts the fits used: a request the points could not
+        // support was lowered, and the report says what the record holds.
         AppendFormatted(text, "\r\n Low Energy Tailing - Order of Fit used:- %d\r\n",
-                        forms.lowTail);
+                        static_cast<int>(cal.lowTailTerms));
         text += PolynomialLine("Tailing", cal.lowTailCoeff);
         if (forms.highTailing) {
             AppendFormatted(text, "\r\n High Energy Tailing - Order of Fit used:- %d\r\n",
-                            forms.highTail);
+                            static_cast<int>(cal.highTailTerms));
             text += PolynomialLine("Tailing", cal.highTailCoeff);
         }
     }

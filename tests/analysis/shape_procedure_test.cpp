@@ -83,7 +83,8 @@ TEST(AutoShapeCalibration, CalibratesSavesAndReportsFromTheList) {
     const CalibrationPoints& points = ws.calibrationState.points;
     ASSERT_EQ(points.count, static_cast<int>(kCleanLines.size()));
     const DetectorCalibration& cal = ws.spectrum.calibration;
-    EXPECT_EQ(cal.widthType, 2.0f);
+    // Unattended, the width is fitted in second order, the tails in first.
+    EXPECT_EQ(cal.widthType, 3.0f);
     EXPECT_EQ(cal.lowTailTerms, 2.0f);
     EXPECT_EQ(cal.shapeDate, DateOf(1700000000));
 
@@ -101,14 +102,16 @@ TEST(AutoShapeCalibration, CalibratesSavesAndReportsFromTheList) {
     EXPECT_NE(text.find("Peak Shape Calibration Report for Detector number 1"), std::string::npos);
     EXPECT_NE(text.find("\r\n            59.5      1."), std::string::npos);
     EXPECT_NE(text.find("\r\n          1836.1      2."), std::string::npos);
-    EXPECT_NE(text.find(" Peak Width - Order of Fit used:- 2\r\n"), std::string::npos);
+    EXPECT_NE(text.find(" Peak Width - Order of Fit used:- 3\r\n"), std::string::npos);
+    EXPECT_NE(text.find(" Low Energy Tailing - Order of Fit used:- 2\r\n"), std::string::npos);
     EXPECT_EQ(text.find("nan"), std::string::npos);
 }
 
-// The width the calibration finds is the width the simulator drew with (its
-// own peak drawing), within 2 % from 60 to 2000 keV. The detector's width
-// is curved, so the second order is the user's choice here; the fitted
-// points themselves lie within 1 % of the truth.
+// The width the unattended calibration finds is the width the simulator drew
+// with, within 2 % from 60 to 2000 keV (the fitted points themselves lie
+// within 1 % of the truth). The simulator still draws with the analysis' own
+// peak shape, so this guards the procedure rather than proving accuracy;
+// the real-data test does that.
 TEST(ShapeCalibrationAccuracy, SimulatedWidthsReproduceTheTruth) {
     CalibrationSource f;
     ASSERT_TRUE(f.opened);
@@ -122,9 +125,6 @@ TEST(ShapeCalibrationAccuracy, SimulatedWidthsReproduceTheTruth) {
     RecordProperty("worst_point_percent", std::to_string(100.0 * worstPoint));
     EXPECT_LT(worstPoint, 0.01);
 
-    ShapeForms forms;
-    forms.width = 3;
-    ASSERT_TRUE(CalibrateShape(f.ws, forms));
     double worst = 0.0;
     for (int e = 60; e <= 2000; e += 10) {
         const auto width = CalibratedWidthAt(f.ws.spectrum.calibration, e);

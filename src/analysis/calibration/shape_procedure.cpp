@@ -172,7 +172,12 @@ bool FitAllShapePoints(Workspace& ws, const ShapeForms& forms) {
 int AutoShapeCalibration(Workspace& ws) {
     ShapeFitOptions options;
     options.Apply(ws.params);
-    const ShapeForms forms;
+    // Nobody chooses the width's form here: the second order follows the
+    // curvature of a germanium detector's width from 60 keV to 2 MeV, which a
+    // straight line misses by several per cent (the fit drops to a straight
+    // line below three points).
+    ShapeForms forms;
+    forms.width = 3;
     // A run that fails, its save included, leaves the record as it found it.
     const DetectorCalibration recordBefore = ws.spectrum.calibration;
     const bool modifiedBefore = ws.calibrationModified;

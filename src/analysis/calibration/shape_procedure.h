@@ -65,8 +65,8 @@ void ShapePointsFromPeaks(Workspace& ws);
 
 // The unattended shape calibration: preparation, the points of the list
 // ws.run.sourcePath + ".shp", every point fitted and the shape calibrated
-// with first-order functions, the detector file saved, the report written
-// in either case and the fitting options put back. Returns 1 on success, 0
+// (the width in second order, the tails in first), the detector file saved,
+// the report written in either case and the fitting options put back. Returns 1 on success, 0
 // with "Calibration was not completed" on failure (a failed save included),
 // the detector file and the shape block of the record then as they were.
 [[nodiscard]] int AutoShapeCalibration(Workspace& ws);
