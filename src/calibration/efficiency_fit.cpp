@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <vector>
 
 #include "calibration/calibration_file.h"
 #include "numeric/invert_matrix.h"
@@ -33,8 +34,9 @@ bool FitEfficiencySection(const EfficiencyPoints& points, int first, int last,
     if (terms < 1 || terms > most || first < 0 || last >= CountOf(points) || first > last)
         return false;
     const bool linear = record.linearPolyOrder == terms;
-    auto work = std::make_unique<SolverWork>();
-    work->Reset(terms);
+    std::vector<double> xs;
+    std::vector<double> ys;
+    std::vector<double> ws;
     for (int i = first; i <= last; ++i) {
         const double energy = points.energy[i];
         const double efficiency = points.efficiency[i];
@@ -46,25 +48,55 @@ bool FitEfficiencySection(const EfficiencyPoints& points, int first, int last,
             y *= 1000.0 / energy;
         }
         const double u = points.uncertainty[i] > 0.0f ? points.uncertainty[i] : kUnknownUncertainty;
-        const double w = 1.0 / (u * u);
+        xs.push_back(x);
+        ys.push_back(y);
+        ws.push_back(1.0 / (u * u));
+    }
+    // The normal equations are solved in x' = (x - centre) / scale: powers of
+    // ln E up to the tenth over a narrow range would look singular to the
+    // solver. The solution and its inverse are then carried back to x.
+    const auto [lowest, highest] = std::minmax_element(xs.begin(), xs.end());
+    const double centre = 0.5 * (*lowest + *highest);
+    const double scale = *highest > *lowest ? 0.5 * (*highest - *lowest) : 1.0;
+    auto work = std::make_unique<SolverWork>();
+    work->Reset(terms);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const double x = (xs[i] - centre) / scale;
         for (int j = 0; j < terms; ++j) {
-            for (int l = 0; l < terms; ++l) work->normal[j][l] += w * std::pow(x, j + l);
-            work->rhs[j] += w * y * std::pow(x, j);
+            for (int l = 0; l < terms; ++l) work->normal[j][l] += ws[i] * std::pow(x, j + l);
+            work->rhs[j] += ws[i] * ys[i] * std::pow(x, j);
         }
     }
     if (!InvertMatrix(*work, terms)) return false;
 
+    // back[j][k]: the x^j part of x'^k.
+    double back[kMaxHighEfficiencyOrder][kMaxHighEfficiencyOrder] = {};
+    for (int k = 0; k < terms; ++k) {
+        double binomial = 1.0;
+        for (int j = k; j >= 0; --j) {
+            back[j][k] = binomial * std::pow(-centre, k - j) / std::pow(scale, k);
+            binomial = binomial * j / (k - j + 1);
+        }
+    }
+    double solution[kMaxHighEfficiencyOrder] = {};
+    double covariance[kMaxHighEfficiencyOrder][kMaxHighEfficiencyOrder] = {};
+    for (int j = 0; j < terms; ++j) {
+        for (int k = 0; k < terms; ++k) solution[j] += back[j][k] * work->solution[k];
+        for (int l = 0; l < terms; ++l)
+            for (int k = 0; k < terms; ++k)
+                for (int q = 0; q < terms; ++q)
+                    covariance[j][l] += back[j][k] * work->inverse[k][q] * back[l][q];
+    }
+    for (int j = 0; j < terms; ++j)
+        if (!std::isfinite(solution[j])) return false;
+
     float* coeff = low ? record.lowCoeff.data() : record.highCoeff.data();
     double* variance = low ? record.lowVariance.data() : record.highVariance.data();
-    const int coeffRoom = most;
-    const int varianceRoom = low ? kHighVarianceStart : 11;
+    std::fill(coeff, coeff + most, 0.0f);
+    std::fill(variance, variance + (low ? kHighVarianceStart : 11), 0.0);
+    for (int j = 0; j < terms; ++j) coeff[j] = static_cast<float>(solution[j]);
     for (int j = 0; j < terms; ++j)
-        if (!std::isfinite(work->solution[j])) return false;
-    std::fill(coeff, coeff + coeffRoom, 0.0f);
-    std::fill(variance, variance + varianceRoom, 0.0);
-    for (int j = 0; j < terms; ++j) coeff[j] = static_cast<float>(work->solution[j]);
-    for (int j = 0; j < terms; ++j)
-        for (int l = 0; l < terms; ++l) variance[j + l] += work->inverse[j][l];
+        for (int l = 0; l < terms; ++l) variance[j + l] += covariance[j][l];
     (low ? record.lowOrder : record.highOrder) = static_cast<float>(terms);
     record.varianceTermsValid = 1;
     return true;
