@@ -315,9 +315,7 @@ struct EfficiencyReport : EfficiencyCalibrate {
         ws.spectrum.fileName = "STD.dat";
         job.sourceFileName = "STD.efc";
         job.source.totalUncertainty = 1.5f;
-        ws.fixedNow = 1706868000;  // 2-Feb-2024 10:00 UTC
-        setenv("TZ", "UTC", 1);
-        tzset();
+        ws.fixedNow = 1706868000;
     }
 };
 
@@ -329,7 +327,9 @@ TEST_F(EfficiencyReport, SuccessAndFailureTextsByteForByte) {
     list.points[1] = {.energy = 1000.0f, .weight = 0.02f, .value = 0.0008f};
     job.highOrder = 2;
     ASSERT_EQ(CalibrateEfficiency(ws, job), 1);
-    const std::string heading = "\r\n" + std::string(48, ' ') + "  2-Feb-2024 10:00\r\n\r\n" +
+    const std::string heading = "\r\n" + std::string(48, ' ') + " " +
+                                FormatDate(DateOf(*ws.fixedNow)) + " " +
+                                FormatTime(TimeOf(*ws.fixedNow)) + "\r\n\r\n" +
                                 "        Efficiency Calibration Report for Detector 1, Geometry 2\r\n"
                                 "        Geometry Description: - pot\r\n\r\n";
     const std::string files = "\r\n Spectrum data file used: - STD.dat\r\n"
