@@ -12,13 +12,6 @@ namespace {
 
 constexpr float kSameEnergy = 0.5f;
 
-std::optional<double> TokenNumber(const std::string& token) {
-    std::size_t end = 0;
-    const auto value = NumberAt(token, 0, &end);
-    if (!value || end != token.size()) return std::nullopt;
-    return value;
-}
-
 // Relative uncertainties weigh the mean: the two measure the same efficiency.
 void Combine(CalibrationPoint& point, const MeasuredEfficiency& read) {
     const double u1 = point.weight;
@@ -54,9 +47,9 @@ std::vector<MeasuredEfficiency> ParseEfficiencyData(std::string_view text) {
     for (const std::string& line : SplitTextLines(text)) {
         const std::vector<std::string> t = Tokens(line);
         if (t.size() < 4) continue;
-        const auto energy = TokenNumber(t[1]);
-        const auto efficiency = TokenNumber(t[2]);
-        const auto uncertainty = TokenNumber(t[3]);
+        const auto energy = WholeWordNumber(t[1]);
+        const auto efficiency = WholeWordNumber(t[2]);
+        const auto uncertainty = WholeWordNumber(t[3]);
         if (!energy || !efficiency || !uncertainty) continue;
         if (!(*energy > 0.0) || !(*efficiency > 0.0)) continue;
         read.push_back({static_cast<float>(*energy), static_cast<float>(*efficiency),

@@ -107,9 +107,8 @@ EfficiencyPoints SortedEfficiencyPoints(const Workspace& ws) {
     const int n = std::clamp(list.count, 0, kMaxCalibrationPoints);
     std::vector<int> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return list.points[a].energy < list.points[b].energy;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return list.points[a].energy < list.points[b].energy; });
     EfficiencyPoints points;
     points.count = std::min(n, kMaxEfficiencyPoints);
     for (int k = 0; k < points.count; ++k) {
@@ -169,8 +168,8 @@ int CalibrateEfficiency(Workspace& ws, EfficiencyCalibrationJob& job) {
                 return 0;
             }
         }
-        if (nH > 1 && !FitEfficiencySection(points, iH, n - 1, EfficiencySection::High, highTerms,
-                                            record)) {
+        if (nH > 1 &&
+            !FitEfficiencySection(points, iH, n - 1, EfficiencySection::High, highTerms, record)) {
             ws.prompt.Tell(Formatted("The %s energy section could not be fitted with %d terms",
                                      SectionName(EfficiencySection::High), highTerms));
             return 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "calibration/calibration_report_heading.h"
+#include "calibration/calibration_text_file.h"
 #include "calibration/current_calibration.h"
 #include "calibration/efficiency_data_file.h"
 #include "numeric/report_format.h"
@@ -24,7 +25,9 @@ std::string Percent(double value) {
 }
 
 // A value that is not finite must not reach a report.
-double Finite(double value) { return std::isfinite(value) ? value : 0.0; }
+double Finite(double value) {
+    return std::isfinite(value) ? value : 0.0;
+}
 
 void AppendPoints(std::string& out, const Workspace& ws, const EfficiencyPoints& points) {
     const char* I = kIndent;
@@ -59,16 +62,9 @@ void AppendSettings(std::string& out, const Workspace& ws) {
     if (record.linearPolyOrder == high) out += "\r\n Linear Energy Polynominal used\r\n";
     AppendFormatted(out, "\r\n Crossover Energy: - %5.1f\r\n", record.crossoverEnergy);
     if (record.crossoverEnergy > 0.0f)
-        AppendFormatted(out, " Low  Energy Order of Fit: - %d\r\n", static_cast<int>(record.lowOrder));
+        AppendFormatted(out, " Low  Energy Order of Fit: - %d\r\n",
+                        static_cast<int>(record.lowOrder));
     AppendFormatted(out, " High Energy Order of Fit: - %d\r\n", high);
-}
-
-bool WriteText(Workspace& ws, const std::filesystem::path& path, const std::string& text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (WriteFileAtomically(path, {bytes, text.size()})) return true;
-    ws.prompt.Tell("Could not create the file: " + path.string());
-    ws.unwrittenFiles.push_back(path);
-    return false;
 }
 
 void AppendCoefficients(std::string& out, const char* heading, int order, const float* coeff) {
@@ -99,16 +95,18 @@ std::string EfficiencyReportText(const Workspace& ws, const EfficiencyCalibratio
     AppendFormatted(out, "\r\n Spectrum data file used: - %s\r\n", ws.spectrum.fileName.c_str());
     if (!job.sourceFileName.empty())
         AppendFormatted(out, " Source data file used: - %s\r\n", job.sourceFileName.c_str());
-    AppendFormatted(out, "\r\n Source uncertainty: - %4.2f %%\r\n", Finite(job.source.totalUncertainty));
+    AppendFormatted(out, "\r\n Source uncertainty: - %4.2f %%\r\n",
+                    Finite(job.source.totalUncertainty));
     return out;
 }
 
 int WriteEfficiencyReport(Workspace& ws, const EfficiencyCalibrationJob& job, bool success) {
     int result = 1;
-    if (!WriteText(ws, ws.workingDir / EfficiencyReportName(ws),
-                   EfficiencyReportText(ws, job, success)))
+    if (!WriteCalibrationText(ws, ws.workingDir / EfficiencyReportName(ws),
+                              EfficiencyReportText(ws, job, success)))
         result = 0;
-    if (success && !WriteText(ws, ws.workingDir / EfficiencyDataFileName(ws.spectrum.fileName),
+    if (success &&
+        !WriteCalibrationText(ws, ws.workingDir / EfficiencyDataFileName(ws.spectrum.fileName),
                               EfficiencyDataText(ws.spectrum.efficiencyPoints)))
         result = 0;
     return result;
@@ -120,8 +118,9 @@ std::string EfficiencyListingText(const Workspace& ws, bool fitted) {
                                 ws.spectrum.info.GeomNum);
     AppendFormatted(out, "Description %s\r\n", record.geometryDescription.str().c_str());
     const auto line = [&](float energy, double efficiency, double uncertainty) {
-        out += TwoDigitExponents(Formatted("Eff %6.1f %11.3e %5.1f\r\n", energy,
-                                           Finite(100.0 * efficiency), Finite(100.0 * uncertainty)));
+        out +=
+            TwoDigitExponents(Formatted("Eff %6.1f %11.3e %5.1f\r\n", energy,
+                                        Finite(100.0 * efficiency), Finite(100.0 * uncertainty)));
     };
     if (!fitted) {
         const EfficiencyPoints& points = ws.spectrum.efficiencyPoints;
@@ -135,7 +134,7 @@ std::string EfficiencyListingText(const Workspace& ws, bool fitted) {
     if (!(top <= kListingEnergyLimit)) top = kListingEnergyLimit;
     for (int k = 0; k < 1000; ++k) {
         // 50 keV steps below 300 keV, 100 keV below 1000 keV, 200 keV beyond.
-        const float energy = k <= 5 ? 50.0f * static_cast<float>(k + 1)
+        const float energy = k <= 5    ? 50.0f * static_cast<float>(k + 1)
                              : k <= 12 ? 300.0f + 100.0f * static_cast<float>(k - 5)
                                        : 1000.0f + 200.0f * static_cast<float>(k - 12);
         if (energy > top) break;
@@ -166,7 +165,7 @@ int ListEfficiency(Workspace& ws, const std::filesystem::path& path, bool fitted
         ws.prompt.Tell(kNoEfficiencyCalibrationMessage);
         return 0;
     }
-    return WriteText(ws, path, EfficiencyListingText(ws, fitted)) ? 1 : 0;
+    return WriteCalibrationText(ws, path, EfficiencyListingText(ws, fitted)) ? 1 : 0;
 }
 
 }  // namespace corvalites

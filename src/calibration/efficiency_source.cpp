@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/calibration_text_file.h"
 #include "numeric/report_format.h"
 #include "numeric/text_numbers.h"
 #include "platform/file_io.h"
@@ -37,14 +38,6 @@ std::string_view AfterBlank(std::string_view line, int n) {
     return line.substr(at);
 }
 
-// A whole token read as a finite number.
-std::optional<double> TokenNumber(const std::string& token) {
-    std::size_t end = 0;
-    const auto value = NumberAt(token, 0, &end);
-    if (!value || end != token.size()) return std::nullopt;
-    return value;
-}
-
 bool ContainsNoCase(std::string_view line, std::string_view word) {
     return ToLowerAscii(std::string(line)).find(word) != std::string::npos;
 }
@@ -53,7 +46,7 @@ bool ContainsNoCase(std::string_view line, std::string_view word) {
 void ReadAmount(std::string_view text, float& value, std::string& units) {
     const std::vector<std::string> tokens = Tokens(text);
     if (tokens.empty()) return;
-    const auto number = TokenNumber(tokens[0]);
+    const auto number = WholeWordNumber(tokens[0]);
     if (!number) return;
     value = static_cast<float>(*number);
     if (tokens.size() > 1) units = Bounded(tokens[1], kHeaderUnitChars);
@@ -68,9 +61,9 @@ std::optional<SourceLine> ReadDataLine(std::string_view text) {
     if (activity || rate) {
         const std::size_t fields = activity ? 9 : 8;
         if (t.size() < fields) return std::nullopt;
-        const auto energy = TokenNumber(t[1]);
-        const auto value = TokenNumber(t[3]);
-        const auto uncertainty = TokenNumber(t[4]);
+        const auto energy = WholeWordNumber(t[1]);
+        const auto value = WholeWordNumber(t[3]);
+        const auto uncertainty = WholeWordNumber(t[4]);
         if (!energy || !value || !uncertainty) return std::nullopt;
         std::size_t k = 5;
         line.type = Bounded(t[0], kTypeChars);
@@ -85,9 +78,9 @@ std::optional<SourceLine> ReadDataLine(std::string_view text) {
         return line;
     }
     if (!ContainsNoCase(text, "eff") || t.size() < 4) return std::nullopt;
-    const auto energy = TokenNumber(t[1]);
-    const auto value = TokenNumber(t[2]);
-    const auto uncertainty = TokenNumber(t[3]);
+    const auto energy = WholeWordNumber(t[1]);
+    const auto value = WholeWordNumber(t[2]);
+    const auto uncertainty = WholeWordNumber(t[3]);
     if (!energy || !value || !uncertainty) return std::nullopt;
     line.type = Bounded(t[0], kTypeChars);
     line.energy = static_cast<float>(*energy);
@@ -113,7 +106,8 @@ bool ReadKeywordLine(std::string_view line, float sampleWeight, EfficiencySource
     if (line.find("Crossover") != std::string_view::npos) {
         const auto tokens = Tokens(AfterBlank(line, 1));
         if (!tokens.empty())
-            if (const auto value = TokenNumber(tokens[0])) data.crossover = static_cast<float>(*value);
+            if (const auto value = WholeWordNumber(tokens[0]))
+                data.crossover = static_cast<float>(*value);
     } else if (line.find("Description") != std::string_view::npos) {
         data.description = Bounded(TrimEnd(AfterBlank(line, 1)), kTitleChars);
     } else if (line.find("Sample Size") != std::string_view::npos) {
@@ -127,7 +121,7 @@ bool ReadKeywordLine(std::string_view line, float sampleWeight, EfficiencySource
     } else if (line.find("Total Uncertainty") != std::string_view::npos) {
         const auto tokens = Tokens(AfterBlank(line, 2));
         if (!tokens.empty())
-            if (const auto value = TokenNumber(tokens[0]))
+            if (const auto value = WholeWordNumber(tokens[0]))
                 data.totalUncertainty = static_cast<float>(*value);
     } else if (line.find("Bkg File") != std::string_view::npos) {
         data.backgroundFile = Bounded(Trim(AfterBlank(line, 2)), kBackgroundChars);
@@ -192,7 +186,8 @@ int ReadIsocsData(std::string_view text, EfficiencySourceData& data, SourceReadN
             const auto tokens = Tokens(AfterColon(line));
             float size = data.sampleSize;
             if (!tokens.empty())
-                if (const auto value = TokenNumber(tokens[0])) size = static_cast<float>(*value);
+                if (const auto value = WholeWordNumber(tokens[0]))
+                    size = static_cast<float>(*value);
             if (units.find("cm2") != std::string::npos) {
                 units = "m2";
                 size *= 0.0001f;
@@ -202,7 +197,8 @@ int ReadIsocsData(std::string_view text, EfficiencySourceData& data, SourceReadN
         } else if (line.find("keV_eff_") != std::string::npos) {
             const auto tokens = Tokens(AfterColon(line));
             std::optional<double> v[3];
-            for (std::size_t k = 0; k < 3 && k < tokens.size(); ++k) v[k] = TokenNumber(tokens[k]);
+            for (std::size_t k = 0; k < 3 && k < tokens.size(); ++k)
+                v[k] = WholeWordNumber(tokens[k]);
             if (!v[0] || !v[1] || !v[2]) {
                 ++told.unusedLines;
                 continue;
@@ -260,12 +256,7 @@ std::string FormatSourceData(const EfficiencySourceData& data) {
 
 int WriteSourceData(Workspace& ws, const EfficiencySourceData& data,
                     const std::filesystem::path& path) {
-    const std::string text = FormatSourceData(data);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (WriteFileAtomically(path, {bytes, text.size()})) return 1;
-    ws.prompt.Tell("Could not create the file: " + path.string());
-    ws.unwrittenFiles.push_back(path);
-    return 0;
+    return WriteCalibrationText(ws, path, FormatSourceData(data)) ? 1 : 0;
 }
 
 }  // namespace corvalites

@@ -73,8 +73,8 @@ int DigitBelowLeading(double value) {
     return exponent;
 }
 
-double MinutesBetween(const DateStamp& fromDate, const TimeStamp& fromTime,
-                      const DateStamp& toDate, const TimeStamp& toTime) {
+double MinutesBetween(const DateStamp& fromDate, const TimeStamp& fromTime, const DateStamp& toDate,
+                      const TimeStamp& toTime) {
     using namespace std::chrono;
     if (!fromDate.isSet() || !toDate.isSet()) return 0.0;
     const auto day = [](const DateStamp& d) {

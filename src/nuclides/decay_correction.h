@@ -35,8 +35,8 @@ int DigitBelowLeading(double value);
 
 // Minutes from one date and time to another; 0 when either date is unset or
 // not a calendar date.
-double MinutesBetween(const DateStamp& fromDate, const TimeStamp& fromTime,
-                      const DateStamp& toDate, const TimeStamp& toTime);
+double MinutesBetween(const DateStamp& fromDate, const TimeStamp& fromTime, const DateStamp& toDate,
+                      const TimeStamp& toTime);
 
 // Collection minus sample date and time, in minutes; an unset sample date
 // counts as the collection date (0).

@@ -40,5 +40,4 @@ bool NextFormatLine(TemplateFile& templ, std::string& format);
 // Reported nuclides (indices into ws.quant.reported) in library order.
 std::vector<int> ReportedInLibraryOrder(const Workspace& ws);
 
-
 }  // namespace corvalites

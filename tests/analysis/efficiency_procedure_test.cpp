@@ -24,7 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Example(const char* name) { return fs::path(CORVALITES_SOURCE_DIR) / "examples" / name; }
+fs::path Example(const char* name) {
+    return fs::path(CORVALITES_SOURCE_DIR) / "examples" / name;
+}
 
 // 2 Feb 2024 10:00 UTC: a fixed calibration date.
 constexpr std::time_t kFixedNow = 1706868000;
@@ -187,10 +189,11 @@ TEST_F(StandardCalibration, NoSourceNameOrNoLiveTimeFails) {
 // correctly; a nuclide without a half-life is told and not decay corrected;
 // 51 lines keep the first 50.
 TEST_F(StandardCalibration, OddSourceDataAreToldAndStillCalibrate) {
-    std::string text = "Odd standard\r\nCrossover 0\r\nDescription pot\r\n"
-                       "ACT  661.7 Cs-137 1900 1.5 Bq 1-Jan-25 12:00 N\r\n"
-                       "ACT 1332.5 Co-60 2900 1.5 Bq 1-Jan-24 12:00 N\r\n"
-                       "ACT 1173.2 Co-60 2900 1.5 Bq 1-Jan-24 12:00 N\r\n";
+    std::string text =
+        "Odd standard\r\nCrossover 0\r\nDescription pot\r\n"
+        "ACT  661.7 Cs-137 1900 1.5 Bq 1-Jan-25 12:00 N\r\n"
+        "ACT 1332.5 Co-60 2900 1.5 Bq 1-Jan-24 12:00 N\r\n"
+        "ACT 1173.2 Co-60 2900 1.5 Bq 1-Jan-24 12:00 N\r\n";
     for (int k = 0; k < 48; ++k) {
         const double energy = 2000.0 + 20.0 * k;
         text += "EFF " + std::to_string(energy) + " " +

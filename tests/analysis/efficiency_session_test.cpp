@@ -229,7 +229,8 @@ TEST_F(Dialogue, SwitchesRefuseEachOther) {
     EXPECT_TRUE(session.weightBoxEnabled());
     EXPECT_TRUE(session.ViewAllWeights());
     session.SetInterpolated(true);
-    EXPECT_TRUE(prompt.Saw("The Interpolated option cannot be used when the Density Calibrate is enabled"));
+    EXPECT_TRUE(
+        prompt.Saw("The Interpolated option cannot be used when the Density Calibrate is enabled"));
     EXPECT_FALSE(session.interpolated());
 
     session.ToggleDensityCalibrate();
@@ -238,11 +239,13 @@ TEST_F(Dialogue, SwitchesRefuseEachOther) {
     session.SetInterpolated(true);
     EXPECT_TRUE(session.interpolated());
     session.ToggleDensityCalibrate();
-    EXPECT_TRUE(prompt.Saw("The Density Calibrate option cannot be used when the Interpolated "
-                           "Efficiency option is enabled"));
+    EXPECT_TRUE(
+        prompt.Saw("The Density Calibrate option cannot be used when the Interpolated "
+                   "Efficiency option is enabled"));
     EXPECT_FALSE(session.densityCalibrate());
-    EXPECT_EQ(session.statusText(),
-              "After checking the Geometry number, select  'OK'  to complete the Calibration routine");
+    EXPECT_EQ(
+        session.statusText(),
+        "After checking the Geometry number, select  'OK'  to complete the Calibration routine");
 }
 
 TEST_F(Dialogue, LinearEnergyPolynomialFitsWhatTheEvaluationUses) {
@@ -256,7 +259,8 @@ TEST_F(Dialogue, LinearEnergyPolynomialFitsWhatTheEvaluationUses) {
     // different forms it would miss them by orders of magnitude.
     const EfficiencyPoints& p = ws.spectrum.efficiencyPoints;
     for (int i = 0; i < p.count; ++i)
-        EXPECT_NEAR(PolynomialEfficiency(ws, p.energy[i], r), p.efficiency[i], 0.3 * p.efficiency[i]);
+        EXPECT_NEAR(PolynomialEfficiency(ws, p.energy[i], r), p.efficiency[i],
+                    0.3 * p.efficiency[i]);
     session.SetLinearEnergy(false);
     EXPECT_EQ(ws.spectrum.calibration.linearPolyOrder, 0);
 }
@@ -306,7 +310,8 @@ TEST_F(Dialogue, MergeAsksOnceAndRefits) {
     prompt.Queue(kAnswerYes);
     session.MergeCalibration();
     int asked = 0;
-    for (const auto& p : prompt.prompts()) asked += p.text == "Do you want to combine Efficiency values ?";
+    for (const auto& p : prompt.prompts())
+        asked += p.text == "Do you want to combine Efficiency values ?";
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(session.pointLines().size(), 6u);
     EXPECT_TRUE(session.calibrated());
@@ -326,14 +331,17 @@ TEST(SourceEditing, ChecksGiveTheirMessages) {
               "A for Activity, G for GPS, or E for an Efficiency value should be used");
     line.type = "ACT";
     line.units = "Ci";
-    EXPECT_EQ(CheckSourceLine(line), "The Activity units should be B,K,M or U for Bq,KBq,MBq or uCi");
+    EXPECT_EQ(CheckSourceLine(line),
+              "The Activity units should be B,K,M or U for Bq,KBq,MBq or uCi");
     line.units = "uCi";
     EXPECT_EQ(CheckSourceLine(line), std::nullopt);
 
     EXPECT_EQ(CheckBackgroundFileName("BACKGROUND001.bkg"),
               "The Background filename name should be 12 or less characters");
-    EXPECT_EQ(CheckBackgroundFileName("BKG.dat"), "The Background filename extension:- BKG should be used");
-    EXPECT_EQ(CheckBackgroundFileName("../a.bkg"), "The Background filename should be a plain file name");
+    EXPECT_EQ(CheckBackgroundFileName("BKG.dat"),
+              "The Background filename extension:- BKG should be used");
+    EXPECT_EQ(CheckBackgroundFileName("../a.bkg"),
+              "The Background filename should be a plain file name");
     EXPECT_EQ(CheckBackgroundFileName("BKGD0001.BKG"), std::nullopt);
     EXPECT_EQ(CheckStandardWeightUnits("lb"), "The Standard Weight should be in Gram or Kg.");
     EXPECT_EQ(CheckStandardWeightUnits("KG"), std::nullopt);

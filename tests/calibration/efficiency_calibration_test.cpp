@@ -61,7 +61,8 @@ TEST(FitEfficiencySection, WeightedLeastSquaresMatchesTheNormalEquations) {
     ASSERT_TRUE(FitEfficiencySection(points, 0, 3, EfficiencySection::Low, 3, record));
     EXPECT_EQ(record.lowOrder, 3.0f);
     const double coeff[] = {-8.2345843, 2.12980552, -0.234258279};
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(record.lowCoeff[j], coeff[j], 2e-5 * std::fabs(coeff[j]));
+    for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(record.lowCoeff[j], coeff[j], 2e-5 * std::fabs(coeff[j]));
     const double d[] = {0.0856006572, -0.0641927714, 0.0180201807, -0.00223848247, 0.000103730315};
     for (int t = 0; t < 5; ++t) EXPECT_NEAR(record.lowVariance[t], d[t], 1e-6 * std::fabs(d[t]));
 }
@@ -285,7 +286,9 @@ TEST(EfficiencyDataFile, MergingAsksOnceAndCombinesByInverseVariance) {
     ASSERT_EQ(read.size(), 3u);
     int asked = 0;
     const auto channel = [](float e) { return 2.0f * e; };
-    EXPECT_EQ(MergeEfficiencyPoints(list, read, [&] { return ++asked, true; }, channel), 3);
+    EXPECT_EQ(MergeEfficiencyPoints(
+                  list, read, [&] { return ++asked, true; }, channel),
+              3);
     EXPECT_EQ(asked, 1);
     EXPECT_NEAR(list.points[0].value, 0.0116, 1e-7);  // (e1/u1^2 + e2/u2^2) / (1/u1^2 + 1/u2^2)
     EXPECT_NEAR(list.points[0].weight, 1.0 / std::sqrt(3125.0), 1e-7);
@@ -296,7 +299,9 @@ TEST(EfficiencyDataFile, MergingAsksOnceAndCombinesByInverseVariance) {
 
     // No adds new points.
     asked = 0;
-    EXPECT_EQ(MergeEfficiencyPoints(list, read, [&] { return ++asked, false; }, channel), 3);
+    EXPECT_EQ(MergeEfficiencyPoints(
+                  list, read, [&] { return ++asked, false; }, channel),
+              3);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(list.count, 6);
 }
@@ -327,14 +332,15 @@ TEST_F(EfficiencyReport, SuccessAndFailureTextsByteForByte) {
     list.points[1] = {.energy = 1000.0f, .weight = 0.02f, .value = 0.0008f};
     job.highOrder = 2;
     ASSERT_EQ(CalibrateEfficiency(ws, job), 1);
-    const std::string heading = "\r\n" + std::string(48, ' ') + " " +
-                                FormatDate(DateOf(*ws.fixedNow)) + " " +
-                                FormatTime(TimeOf(*ws.fixedNow)) + "\r\n\r\n" +
-                                "        Efficiency Calibration Report for Detector 1, Geometry 2\r\n"
-                                "        Geometry Description: - pot\r\n\r\n";
-    const std::string files = "\r\n Spectrum data file used: - STD.dat\r\n"
-                              " Source data file used: - STD.efc\r\n"
-                              "\r\n Source uncertainty: - 1.50 %\r\n";
+    const std::string heading =
+        "\r\n" + std::string(48, ' ') + " " + FormatDate(DateOf(*ws.fixedNow)) + " " +
+        FormatTime(TimeOf(*ws.fixedNow)) + "\r\n\r\n" +
+        "        Efficiency Calibration Report for Detector 1, Geometry 2\r\n"
+        "        Geometry Description: - pot\r\n\r\n";
+    const std::string files =
+        "\r\n Spectrum data file used: - STD.dat\r\n"
+        " Source data file used: - STD.efc\r\n"
+        "\r\n Source uncertainty: - 1.50 %\r\n";
     const std::string I = "        ";
     EXPECT_EQ(EfficiencyReportText(ws, job, true),
               heading + I + "  Energy " + I + I + "% Efficiency" + I + "    Difference\r\n" + I +

@@ -81,10 +81,14 @@ const GammaLine* FindLibraryLine(const Workspace& ws, int nuclide, float energy)
 
 double UnitFactor(const std::string& units) {
     switch (units.empty() ? '\0' : std::toupper(static_cast<unsigned char>(units[0]))) {
-        case 'K': return 1000.0;
-        case 'M': return 1.0e6;
-        case 'U': return 37000.0;
-        default: return 1.0;
+        case 'K':
+            return 1000.0;
+        case 'M':
+            return 1.0e6;
+        case 'U':
+            return 37000.0;
+        default:
+            return 1.0;
     }
 }
 
@@ -149,8 +153,8 @@ std::optional<SourceStrength> StrengthOf(Workspace& ws, const EfficiencyCalibrat
     if (job.source.standardMass > 0.0f && line.totalFlag != 'Y') s *= job.source.standardMass;
     s *= UnitFactor(line.units);
     if (!(s > 0.0) || !std::isfinite(s)) {
-        ws.prompt.Tell(Formatted("The source strength of the %6.1f keV line cannot be computed",
-                                 line.energy));
+        ws.prompt.Tell(
+            Formatted("The source strength of the %6.1f keV line cannot be computed", line.energy));
         return std::nullopt;
     }
     return SourceStrength{s, up};
@@ -197,9 +201,10 @@ int BuildEfficiencyPoints(Workspace& ws, EfficiencyCalibrationJob& job) {
             continue;
         }
         if (kind != 'A' && kind != 'G') {
-            ws.prompt.Tell(Formatted("The line at %6.1f keV is not used: A for Activity, G for GPS, "
-                                     "or E for an Efficiency value should be used",
-                                     line.energy));
+            ws.prompt.Tell(
+                Formatted("The line at %6.1f keV is not used: A for Activity, G for GPS, "
+                          "or E for an Efficiency value should be used",
+                          line.energy));
             continue;
         }
         if (!(info.LiveTime > 0.0f)) {
@@ -211,9 +216,10 @@ int BuildEfficiencyPoints(Workspace& ws, EfficiencyCalibrationJob& job) {
         if (peak == 0) continue;
         if (!laterReferenceTold && DecayMinutes(ws, line) < 0.0) {
             laterReferenceTold = true;
-            ws.prompt.Tell("Warning - the reference date of the source is after the collection "
-                           "date of the spectrum",
-                           "Warning", kOk | kIconWarning);
+            ws.prompt.Tell(
+                "Warning - the reference date of the source is after the collection "
+                "date of the spectrum",
+                "Warning", kOk | kIconWarning);
         }
         const auto strength = StrengthOf(ws, job, line);
         if (!strength) continue;
@@ -227,8 +233,8 @@ int BuildEfficiencyPoints(Workspace& ws, EfficiencyCalibrationJob& job) {
         }
         const double lineU = line.uncertainty / 100.0;
         const double areaU = fitted.netAreaUncert / 100.0;
-        const double u =
-            std::sqrt(strength->uncertainty * strength->uncertainty + lineU * lineU + areaU * areaU);
+        const double u = std::sqrt(strength->uncertainty * strength->uncertainty + lineU * lineU +
+                                   areaU * areaU);
         point.channel = fitted.centroid;
         point.value = static_cast<float>(rate / strength->value);
         point.weight = std::isfinite(u) ? static_cast<float>(u) : 0.0f;

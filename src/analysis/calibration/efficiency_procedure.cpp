@@ -19,7 +19,8 @@ namespace {
 // working directory unless absolute.
 std::optional<std::filesystem::path> CommandLineSource(Workspace& ws) {
     if (ws.run.sourcePath.empty()) {
-        ws.prompt.Tell("No source data file was given (src=): the Efficiency Calibration needs one");
+        ws.prompt.Tell(
+            "No source data file was given (src=): the Efficiency Calibration needs one");
         return std::nullopt;
     }
     std::filesystem::path path(ws.run.sourcePath + ".efc");
@@ -54,8 +55,9 @@ bool PrepareEfficiencyCalibration(Workspace& ws) {
     if (!ws.run.automated) {
         const char* caption = ws.calibrationState.shapeModified
                                   ? "The Peak Fitting should be repeated after shape Calibration"
-                              : ws.peaks.count == 0 ? "There are no Peaks to use for the Calibration"
-                                                    : " ";
+                              : ws.peaks.count == 0
+                                  ? "There are no Peaks to use for the Calibration"
+                                  : " ";
         const int answer = ws.prompt.Ask("Do you want to perform a Peak Search and Fitting ?",
                                          caption, kYesNoCancel, kAnswerYes);
         if (answer == kAnswerCancel) return false;
@@ -94,19 +96,21 @@ int ReadSourceData(Workspace& ws, EfficiencyCalibrationJob& job) {
     job.source = EmptySourceData(info.SampleWht, info.WeightUnits.str());
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     SourceReadNotes notes;
-    const int lines = IsIsocsFile(*path)
-                          ? ReadIsocsData(text, job.source, &notes)
-                          : ParseSourceData(text, info.SampleWht, info.WeightUnits.str(),
-                                            job.source, &notes);
+    const int lines =
+        IsIsocsFile(*path)
+            ? ReadIsocsData(text, job.source, &notes)
+            : ParseSourceData(text, info.SampleWht, info.WeightUnits.str(), job.source, &notes);
     job.sourceFileName = path->filename().string();
     if (notes.linesBeyondLimit > 0)
         ws.prompt.Tell(Formatted("Only the first %d source lines are used: %d more were ignored",
                                  kMaxSourceLines, notes.linesBeyondLimit));
     if (notes.unusedLines > 0)
-        ws.prompt.Tell(Formatted("%d source lines were not used: fields missing, or an energy or "
-                                 "value not above 0",
-                                 notes.unusedLines));
-    if (lines == 0) ws.prompt.Tell("The source data file " + job.sourceFileName + " has no usable lines");
+        ws.prompt.Tell(
+            Formatted("%d source lines were not used: fields missing, or an energy or "
+                      "value not above 0",
+                      notes.unusedLines));
+    if (lines == 0)
+        ws.prompt.Tell("The source data file " + job.sourceFileName + " has no usable lines");
     return lines;
 }
 

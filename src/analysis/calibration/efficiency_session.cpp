@@ -30,10 +30,7 @@ std::string Percent(double fraction) {
 std::optional<double> BoxNumber(const std::string& text) {
     const auto tokens = Tokens(text);
     if (tokens.size() != 1) return std::nullopt;
-    std::size_t end = 0;
-    const auto value = NumberAt(tokens[0], 0, &end);
-    if (!value || end != tokens[0].size()) return std::nullopt;
-    return value;
+    return WholeWordNumber(tokens[0]);
 }
 
 std::optional<int> BoxInteger(const std::string& text) {
@@ -140,8 +137,10 @@ bool EfficiencyCalibrationSession::Calibrate() {
 }
 
 void EfficiencyCalibrationSession::Recalibrate() {
-    if (job_.calibrated) Calibrate();
-    else Refresh();
+    if (job_.calibrated)
+        Calibrate();
+    else
+        Refresh();
 }
 
 void EfficiencyCalibrationSession::Select(int index) {
@@ -167,7 +166,8 @@ void EfficiencyCalibrationSession::SourceEdited() {
 void EfficiencyCalibrationSession::ToggleDensityCalibrate() {
     if (interpolated()) {
         ws_.prompt.Tell(
-            "The Density Calibrate option cannot be used when the Interpolated Efficiency option is "
+            "The Density Calibrate option cannot be used when the Interpolated Efficiency option "
+            "is "
             "enabled");
         return;
     }
@@ -234,13 +234,15 @@ void EfficiencyCalibrationSession::Ok() {
     Finish();
 }
 
-void EfficiencyCalibrationSession::Cancel() { Finish(); }
+void EfficiencyCalibrationSession::Cancel() {
+    Finish();
+}
 
 void EfficiencyCalibrationSession::Finish() {
     if (!job_.calibrated && ws_.calibrationState.points.count > 0) {
-        const int answer = ws_.prompt.Ask("Do you want to perform the Calibration ?",
-                                          "No Calibration has been performed", kYesNoCancel,
-                                          kAnswerYes);
+        const int answer =
+            ws_.prompt.Ask("Do you want to perform the Calibration ?",
+                           "No Calibration has been performed", kYesNoCancel, kAnswerYes);
         if (answer == kAnswerYes) {
             Calibrate();
             return;
@@ -257,8 +259,9 @@ void EfficiencyCalibrationSession::Finish() {
         return;
     }
     (void)WriteEfficiencyReport(ws_, job_, true);
-    const int answer = ws_.prompt.Ask("Save changes to a Detector file ?",
-                                      "The Calibration has been modified", kYesNoCancel, kAnswerYes);
+    const int answer =
+        ws_.prompt.Ask("Save changes to a Detector file ?", "The Calibration has been modified",
+                       kYesNoCancel, kAnswerYes);
     if (answer == kAnswerCancel) return;
     if (answer == kAnswerYes && !SaveDetectorCalibration(ws_, true)) return;
     ShowStatus("Efficiency Calibration completed");

@@ -12,7 +12,8 @@ namespace corvalites {
 namespace {
 
 char Letter(const std::string& text) {
-    return text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text.empty() ? '\0'
+                        : static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
 }
 
 }  // namespace
@@ -32,8 +33,7 @@ std::optional<std::string> CheckSourceLine(const SourceLine& line) {
 std::optional<std::string> CheckBackgroundFileName(const std::string& name) {
     if (name.empty()) return std::nullopt;
     if (name.size() > 12) return "The Background filename name should be 12 or less characters";
-    if (!IsPlainFileName(name))
-        return "The Background filename should be a plain file name";
+    if (!IsPlainFileName(name)) return "The Background filename should be a plain file name";
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || ToLowerAscii(name.substr(dot)) != ".bkg")
         return "The Background filename extension:- BKG should be used";
@@ -42,8 +42,7 @@ std::optional<std::string> CheckBackgroundFileName(const std::string& name) {
 
 std::optional<std::string> CheckStandardWeightUnits(const std::string& units) {
     const std::string lower = ToLowerAscii(units);
-    if (lower == "g" || lower == "gram" || lower == "grams" || lower == "kg")
-        return std::nullopt;
+    if (lower == "g" || lower == "gram" || lower == "grams" || lower == "kg") return std::nullopt;
     return "The Standard Weight should be in Gram or Kg.";
 }
 
@@ -55,9 +54,9 @@ SourceLine NewSourceLine() {
 
 std::string SourceListLine(const SourceLine& line) {
     const std::string value = Formatted("%10.4f", line.value);
-    return Formatted(" %3s  %6.1f  %-7s%s %6.2f  %3s  %11s %s    %c", line.type.c_str(), line.energy,
-                     line.nuclide.c_str(), value.c_str(), line.uncertainty, line.units.c_str(),
-                     line.referenceDate.c_str(), line.referenceTime.c_str(),
+    return Formatted(" %3s  %6.1f  %-7s%s %6.2f  %3s  %11s %s    %c", line.type.c_str(),
+                     line.energy, line.nuclide.c_str(), value.c_str(), line.uncertainty,
+                     line.units.c_str(), line.referenceDate.c_str(), line.referenceTime.c_str(),
                      line.totalFlag ? line.totalFlag : 'N');
 }
 
@@ -66,8 +65,8 @@ int SaveEditedSource(Workspace& ws, EfficiencyCalibrationJob& job) {
                       kYesNo, kAnswerYes) != kAnswerYes)
         return 0;
     if (!ws.dialogs) return 0;
-    const auto path = ws.dialogs->ChooseSaveFile("Save Source data File", "Source data Files(*.efc)",
-                                                 ws.workingDir, job.sourceFileName);
+    const auto path = ws.dialogs->ChooseSaveFile(
+        "Save Source data File", "Source data Files(*.efc)", ws.workingDir, job.sourceFileName);
     if (!path) return 0;
     if (FileExists(*path) &&
         ws.prompt.Ask("Update Source data file " + path->filename().string() + " ?",
