@@ -159,13 +159,33 @@ std::string EfficiencyListingName(const Workspace& ws) {
     return Formatted("Eff_%02d.efc", detector);
 }
 
-int ListEfficiency(Workspace& ws, const std::filesystem::path& path, bool fitted) {
+int WriteEfficiencyListing(Workspace& ws, const std::filesystem::path& path, bool fitted) {
     const DetectorCalibration& record = ws.spectrum.calibration;
     if (record.highOrder == 0.0f && !ws.spectrum.efficiencyPointsInUse) {
         ws.prompt.Tell(kNoEfficiencyCalibrationMessage);
         return 0;
     }
     return WriteCalibrationText(ws, path, EfficiencyListingText(ws, fitted)) ? 1 : 0;
+}
+
+std::optional<std::filesystem::path> ListEfficiency(Workspace& ws) {
+    if (ws.spectrum.calibration.highOrder == 0.0f && !ws.spectrum.efficiencyPointsInUse) {
+        ws.prompt.Tell(kNoEfficiencyCalibrationMessage);
+        return std::nullopt;
+    }
+    if (!ws.dialogs) return std::nullopt;
+    auto path = ws.dialogs->ChooseSaveFile("Select Efficiency Listing Files",
+                                           "Efficiency data files(*.efc)", ws.workingDir,
+                                           EfficiencyListingName(ws));
+    if (!path) return std::nullopt;
+    if (path->filename().string().find('.') == std::string::npos) *path += ".efc";
+    bool fitted = true;
+    if (ws.spectrum.efficiencyPoints.count > 0)
+        fitted =
+            ws.prompt.Ask("Do you want to list the fitted Efficiency values ?",
+                          "Select NO to list the measured values", kYesNo, kAnswerYes) != kAnswerNo;
+    if (!WriteEfficiencyListing(ws, *path, fitted)) return std::nullopt;
+    return path;
 }
 
 }  // namespace corvalites

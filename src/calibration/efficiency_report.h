@@ -3,6 +3,7 @@
 // listing of the current geometry (measured points or the fitted curve).
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "calibration/efficiency_fit.h"
@@ -39,6 +40,14 @@ std::string EfficiencyListingName(const Workspace& ws);
 
 // Writes the listing to path (whole). Refused with the message above when
 // there is no calibration to list. Returns 1 or 0.
-[[nodiscard]] int ListEfficiency(Workspace& ws, const std::filesystem::path& path, bool fitted);
+[[nodiscard]] int WriteEfficiencyListing(Workspace& ws, const std::filesystem::path& path,
+                                         bool fitted);
+
+// The listing command: refused without a calibration, the file chosen
+// ("Eff_%02d.efc" suggested, ".efc" added to a name without a dot), the
+// fitted curve unless the user asks for the measured points. Returns the
+// file written, for the report viewer; nullopt when refused, cancelled or
+// not written.
+std::optional<std::filesystem::path> ListEfficiency(Workspace& ws);
 
 }  // namespace corvalites

@@ -173,6 +173,17 @@ TEST_F(StandardCalibration, BadSourceDataFailAndLeaveTheDetectorFile) {
 
 TEST_F(StandardCalibration, NoSourceNameOrNoLiveTimeFails) {
     const auto original = ReadWholeFile(InDir("Det_01.cal"));
+    // Without the energy or shape calibration nothing is searched or fitted.
+    const DetectorCalibration calibrated = f.ws.spectrum.calibration;
+    f.ws.spectrum.calibration.widthType = 0.0f;
+    EXPECT_EQ(AutoEfficiencyCalibration(f.ws), 0);
+    EXPECT_TRUE(f.prompt.Saw("The Shape Calibration should be performed first"));
+    f.ws.spectrum.calibration.energyTerms = 0.0f;
+    EXPECT_EQ(AutoEfficiencyCalibration(f.ws), 0);
+    EXPECT_TRUE(f.prompt.Saw("The Energy Calibration should be performed first"));
+    EXPECT_EQ(f.ws.peaks.count, 0);
+    f.ws.spectrum.calibration = calibrated;
+
     f.ws.run.sourcePath.clear();
     EXPECT_EQ(AutoEfficiencyCalibration(f.ws), 0);
     EXPECT_TRUE(f.prompt.Saw("No source data file was given"));

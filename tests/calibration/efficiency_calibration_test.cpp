@@ -14,6 +14,7 @@
 #include "calibration/efficiency_fit.h"
 #include "calibration/efficiency_report.h"
 #include "calibration/efficiency_source.h"
+#include "platform/file_io.h"
 #include "support/shell_fixture.h"
 
 namespace corvalites {
@@ -379,8 +380,31 @@ TEST_F(EfficiencyReport, ListingOfTheCurveStopsAtAFiniteEnergy) {
     const std::string measured = EfficiencyListingText(ws, false);
     EXPECT_NE(measured.find("Eff  100.0   3.679e+01   2.0\r\n"), std::string::npos);
 
+    // The command: the measured points on No, into the name with ".efc".
+    struct SaveAs : FileDialogs {
+        std::filesystem::path chosen;
+        std::optional<std::filesystem::path> ChooseSaveFile(const std::string&, const std::string&,
+                                                            const std::filesystem::path&,
+                                                            const std::string& suggested) override {
+            EXPECT_EQ(suggested, "Eff_01.efc");
+            return chosen;
+        }
+    } files;
+    files.chosen = dir / "listing";
+    ws.dialogs = &files;
+    ws.params.DetectorNumber = 1;
+    prompt.Queue(kAnswerNo);
+    const auto listed = ListEfficiency(ws);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(*listed, dir / "listing.efc");
+    EXPECT_TRUE(prompt.Saw("Do you want to list the fitted Efficiency values ?"));
+    const auto bytes = ReadWholeFile(*listed);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), measured);
+
     ws.spectrum.calibration.highOrder = 0.0f;
-    EXPECT_EQ(ListEfficiency(ws, dir / "Eff_01.efc", true), 0);
+    EXPECT_FALSE(ListEfficiency(ws));
+    EXPECT_EQ(WriteEfficiencyListing(ws, dir / "Eff_01.efc", true), 0);
     EXPECT_TRUE(prompt.Saw(kNoEfficiencyCalibrationMessage));
 }
 

@@ -200,6 +200,16 @@ void EfficiencyCalibrationSession::SetLinearEnergy(bool ticked) {
     ShowStatus(kCheckGeometryStatus);
 }
 
+std::vector<CalibratedGeometry> EfficiencyCalibrationSession::GeometryList() const {
+    int detector = ws_.spectrum.info.DetectorFile;
+    if (detector == 0) detector = ws_.spectrum.info.DetNum;
+    return CalibratedGeometries(ws_, detector);
+}
+
+void EfficiencyCalibrationSession::ChooseGeometry(int number) {
+    geometryBox = Formatted("%d", number);
+}
+
 void EfficiencyCalibrationSession::MergeCalibration() {
     if (!ws_.dialogs) return;
     const auto path = ws_.dialogs->ChooseOpenFile(

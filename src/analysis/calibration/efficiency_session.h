@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/calibration_file.h"
 #include "calibration/efficiency_fit.h"
 
 namespace corvalites {
@@ -53,6 +54,10 @@ class EfficiencyCalibrationSession {
     bool ViewAllWeights();
     void SetInterpolated(bool on);
     void SetLinearEnergy(bool ticked);
+    // "List": the geometries calibrated in the current detector file; the
+    // one chosen fills the geometry box.
+    std::vector<CalibratedGeometry> GeometryList() const;
+    void ChooseGeometry(int number);
     // Adds or combines the points of a chosen ".edf" file, then fits.
     void MergeCalibration();
     // Closes the dialogue when the rules allow (closed() tells).
