@@ -194,6 +194,16 @@ TEST_F(StandardCalibration, NoSourceNameOrNoLiveTimeFails) {
     EXPECT_EQ(AutoEfficiencyCalibration(f.ws), 0);
     EXPECT_TRUE(f.prompt.Saw("The spectrum has no Live Time"));
     EXPECT_EQ(ReadWholeFile(InDir("Det_01.cal")), original);
+
+    // Calibrated, but no geometry to store it in: not saved, nothing kept.
+    f.ws.spectrum.info.LiveTime = 3600.0f;
+    f.ws.spectrum.info.GeomNum = 0;
+    f.ws.params.DefaultGeometry = 0;
+    EXPECT_EQ(AutoEfficiencyCalibration(f.ws), 0);
+    EXPECT_TRUE(f.prompt.Saw("There is currently no Geometry number set"));
+    EXPECT_EQ(ReadWholeFile(InDir("Det_01.cal")), original);
+    EXPECT_EQ(f.ws.spectrum.calibration, calibrated);
+    EXPECT_FALSE(f.ws.calibrationModified);
 }
 
 // A reference date after the count is told but the decay runs backwards

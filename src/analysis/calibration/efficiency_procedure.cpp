@@ -137,22 +137,30 @@ int StartEfficiencyCalibration(Workspace& ws, EfficiencyCalibrationJob& job) {
 
 int AutoEfficiencyCalibration(Workspace& ws) {
     EfficiencyCalibrationJob job;
-    // A failed run leaves the calibration in memory as it was.
+    // A run that fails leaves the calibration in memory as it was.
     const DetectorCalibration before = ws.spectrum.calibration;
     const EfficiencyPoints pointsBefore = ws.spectrum.efficiencyPoints;
     const bool interpolatedBefore = ws.spectrum.efficiencyPointsInUse;
+    const bool modifiedBefore = ws.calibrationModified;
+    const bool efficiencyModifiedBefore = ws.calibrationState.efficiencyModified;
     bool calibrated = false;
     if (PrepareEfficiencyCalibration(ws) && ReadSourceData(ws, job) > 0 &&
         StartEfficiencyCalibration(ws, job) >= 0)
         calibrated = CalibrateEfficiency(ws, job) == 1;
-    int result = calibrated ? SaveDetectorCalibration(ws, false) : 0;
-    if (!calibrated) {
+    int result = 0;
+    if (calibrated && ws.spectrum.info.GeomNum == 0)
+        ws.prompt.Tell("There is currently no Geometry number set");
+    else if (calibrated)
+        result = SaveDetectorCalibration(ws, false);
+    if (!WriteEfficiencyReport(ws, job, calibrated)) result = 0;
+    if (result != 1) {
         ws.spectrum.calibration = before;
         ws.spectrum.efficiencyPoints = pointsBefore;
         ws.spectrum.efficiencyPointsInUse = interpolatedBefore;
+        ws.calibrationModified = modifiedBefore;
+        ws.calibrationState.efficiencyModified = efficiencyModifiedBefore;
+        ws.prompt.Tell(kNotCompletedMessage);
     }
-    if (!WriteEfficiencyReport(ws, job, calibrated)) result = 0;
-    if (result != 1) ws.prompt.Tell(kNotCompletedMessage);
     return result;
 }
 
