@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -204,6 +205,16 @@ TEST_F(StandardCalibration, NoSourceNameOrNoLiveTimeFails) {
     EXPECT_EQ(ReadWholeFile(InDir("Det_01.cal")), original);
     EXPECT_EQ(f.ws.spectrum.calibration, calibrated);
     EXPECT_FALSE(f.ws.calibrationModified);
+}
+
+TEST_F(StandardCalibration, ASpectrumWithoutPeaksFails) {
+    const auto original = ReadWholeFile(InDir("Det_01.cal"));
+    std::fill(f.ws.spectrum.counts.begin(), f.ws.spectrum.counts.end(), 0.0);
+    EXPECT_EQ(AutoEfficiencyCalibration(f.ws), 0);
+    EXPECT_TRUE(f.prompt.Saw("Warning - no peak was found at   59.5 keV"));
+    EXPECT_TRUE(f.prompt.Saw(kNeedTwoPeaksMessage));
+    EXPECT_TRUE(f.prompt.Saw(kNotCompletedMessage));
+    EXPECT_EQ(ReadWholeFile(InDir("Det_01.cal")), original);
 }
 
 // A reference date after the count is told but the decay runs backwards
