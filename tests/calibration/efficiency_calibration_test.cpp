@@ -355,6 +355,18 @@ TEST_F(EfficiencyReport, SuccessAndFailureTextsByteForByte) {
               heading + " Efficiency Calibration Failed\r\n\r\n" + files);
 }
 
+TEST_F(EfficiencyReport, AnotherSpellingOfTheReportIsRewritten) {
+    const std::string old = "old";
+    ASSERT_TRUE(WriteFileAtomically(dir / "DET_01_002.TXT",
+                                    {reinterpret_cast<const std::uint8_t*>(old.data()), 3}));
+    EXPECT_EQ(WriteEfficiencyReport(ws, job, false), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "Det_01_002.txt"));
+    const auto bytes = ReadWholeFile(dir / "DET_01_002.TXT");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), EfficiencyReportText(ws, job, false));
+    EXPECT_FALSE(std::filesystem::exists(dir / "STD.edf"));  // only after a calibration
+}
+
 TEST_F(EfficiencyReport, ListingOfTheCurveStopsAtAFiniteEnergy) {
     SetPoints({100, 300, 1000});
     job.highOrder = 2;
