@@ -73,20 +73,24 @@ int DigitBelowLeading(double value) {
     return exponent;
 }
 
-double DecayIntervalMinutes(const SampleInfo& info) {
+double MinutesBetween(const DateStamp& fromDate, const TimeStamp& fromTime, const DateStamp& toDate,
+                      const TimeStamp& toTime) {
     using namespace std::chrono;
-    if (!info.SampleDate.isSet() || !info.CollectDate.isSet()) return 0.0;
+    if (!fromDate.isSet() || !toDate.isSet()) return 0.0;
     const auto day = [](const DateStamp& d) {
         return year_month_day{year{d.year}, month{static_cast<unsigned>(d.month)},
                               std::chrono::day{static_cast<unsigned>(d.day)}};
     };
-    const year_month_day collect = day(info.CollectDate);
-    const year_month_day sample = day(info.SampleDate);
-    if (!collect.ok() || !sample.ok()) return 0.0;
-    const long days = (sys_days{collect} - sys_days{sample}).count();
-    const int clock = (info.CollectTime.hour * 60 + info.CollectTime.minute) -
-                      (info.SampleTime.hour * 60 + info.SampleTime.minute);
+    const year_month_day to = day(toDate);
+    const year_month_day from = day(fromDate);
+    if (!to.ok() || !from.ok()) return 0.0;
+    const long days = (sys_days{to} - sys_days{from}).count();
+    const int clock = (toTime.hour * 60 + toTime.minute) - (fromTime.hour * 60 + fromTime.minute);
     return static_cast<double>(days) * 1440.0 + clock;
+}
+
+double DecayIntervalMinutes(const SampleInfo& info) {
+    return MinutesBetween(info.SampleDate, info.SampleTime, info.CollectDate, info.CollectTime);
 }
 
 }  // namespace corvalites

@@ -2,6 +2,8 @@
 // Correcting an activity at the measurement back to the sample date, per
 // unit of sample size, and rounding it for the reports.
 
+#include "workspace/date_time.h"
+
 namespace corvalites {
 
 struct Workspace;
@@ -30,6 +32,11 @@ double RoundForReport(int digit, double value, bool upward);
 // The digit position n for RoundForReport that rounds to the decade below the
 // value's leading digit (two significant figures): 10^(n-1) is that decade.
 int DigitBelowLeading(double value);
+
+// Minutes from one date and time to another; 0 when either date is unset or
+// not a calendar date.
+double MinutesBetween(const DateStamp& fromDate, const TimeStamp& fromTime, const DateStamp& toDate,
+                      const TimeStamp& toTime);
 
 // Collection minus sample date and time, in minutes; an unset sample date
 // counts as the collection date (0).

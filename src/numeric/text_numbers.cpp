@@ -77,4 +77,11 @@ bool ReadTwoNumbers(std::string_view line, double& first, double& second) {
     return true;
 }
 
+std::optional<double> WholeWordNumber(std::string_view word) {
+    std::size_t end = 0;
+    const auto value = NumberAt(word, 0, &end);
+    if (!value || end != word.size()) return std::nullopt;
+    return value;
+}
+
 }  // namespace corvalites

@@ -20,6 +20,9 @@ std::vector<std::string> Tokens(std::string_view line);
 // Only finite numbers count.
 std::optional<double> NumberAt(std::string_view text, std::size_t at, std::size_t* end = nullptr);
 
+// A whole word read as a finite number ("12abc", "nan" and "inf" are not).
+std::optional<double> WholeWordNumber(std::string_view word);
+
 // The first number anywhere in the text (a digit, or '.' before a digit,
 // starts it).
 std::optional<double> FirstNumber(std::string_view text, std::size_t* end = nullptr);

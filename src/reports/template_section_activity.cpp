@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "nuclides/decay_correction.h"
 #include "nuclides/limits_of_detection.h"
 #include "numeric/report_format.h"
 #include "platform/text_trim.h"
@@ -17,16 +18,6 @@ namespace corvalites {
 namespace {
 
 constexpr double kLn2 = 0.6931471;
-
-// Days from 1 January 1970 of a civil date (proleptic Gregorian).
-long long DaysFromCivil(long long y, long long m, long long d) {
-    y -= m <= 2 ? 1 : 0;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
 
 // The name as the activity lines show it: '?' and '!' in the eighth
 // character, '*' in a ninth after a blank, '#' as "?*".
@@ -66,14 +57,6 @@ std::optional<double> SaturationActivity(const Workspace& ws, const ReportedNucl
 }
 
 }  // namespace
-
-double MinutesBetween(const DateStamp& fromDate, const TimeStamp& fromTime, const DateStamp& toDate,
-                      const TimeStamp& toTime) {
-    const long long days = DaysFromCivil(toDate.year, toDate.month, toDate.day) -
-                           DaysFromCivil(fromDate.year, fromDate.month, fromDate.day);
-    return double(days) * 1440.0 + (toTime.hour - fromTime.hour) * 60.0 +
-           (toTime.minute - fromTime.minute);
-}
 
 bool NextFormatLine(TemplateFile& templ, std::string& format) {
     if (!templ.NextLine(format)) return false;

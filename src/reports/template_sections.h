@@ -40,8 +40,4 @@ bool NextFormatLine(TemplateFile& templ, std::string& format);
 // Reported nuclides (indices into ws.quant.reported) in library order.
 std::vector<int> ReportedInLibraryOrder(const Workspace& ws);
 
-// Minutes from one date and time to another (negative when the second is earlier).
-double MinutesBetween(const DateStamp& fromDate, const TimeStamp& fromTime, const DateStamp& toDate,
-                      const TimeStamp& toTime);
-
 }  // namespace corvalites

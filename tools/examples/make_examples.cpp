@@ -16,6 +16,7 @@
 #include "calibration/calibration_file.h"
 #include "examples/example_calibration.h"
 #include "examples/example_samples.h"
+#include "examples/example_source_data.h"
 #include "examples/synthetic_spectrum.h"
 #include "platform/message_prompt.h"
 #include "platform/status_line.h"
@@ -128,6 +129,11 @@ int main(int argc, char** argv) {
             return Fail(std::string("cannot calibrate for ") + sample.name);
         if (!WriteSample(sample, calibration, library, catalogue, out, &error))
             return Fail(std::string(sample.name) + ": " + error);
+        // The standard comes with its certificate, ready for /effcal src=.
+        if (std::string(sample.name) == "CALS0001" &&
+            !WriteSourceData(ws, tools::StandardSourceData(sample, catalogue),
+                             out / (std::string(sample.name) + ".efc")))
+            return Fail("cannot write the source data of " + std::string(sample.name));
     }
     std::printf("Example working directory written to %s\n", out.c_str());
     return 0;
