@@ -42,9 +42,9 @@ int RunMakeExamples(const fs::path& out) {
 }
 
 // Files under `root`, relative, leaving out what is kept by hand: the
-// templates and the calibration source's energy, shape and source lists.
+// templates and the calibration source's energy and shape lists.
 std::set<std::string> GeneratedFiles(const fs::path& root) {
-    static const std::set<std::string> kByHand = {".tpl", ".enc", ".shp", ".efc"};
+    static const std::set<std::string> kByHand = {".tpl", ".enc", ".shp"};
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file() && !kByHand.count(entry.path().extension().string()))
