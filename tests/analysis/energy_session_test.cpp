@@ -369,5 +369,18 @@ TEST(EnergyCalibrationSession, ReadEnFillsThePointsInOrder) {
     EXPECT_FALSE(f.points().energyListModified);
 }
 
+// A report that cannot be written is told and counted as unwritten (an
+// automated run then fails); the dialogue still closes.
+TEST(EnergyCalibrationSession, AReportThatCannotBeWrittenIsTold) {
+    SessionFixture f;
+    f.Open(f.StandardList());
+    f.ws.workingDir = f.dir / "missing";
+    f.session.Ok();
+    EXPECT_FALSE(f.session.isOpen());
+    EXPECT_TRUE(f.prompt.Saw("Could not write"));
+    ASSERT_EQ(f.ws.unwrittenFiles.size(), 1u);
+    EXPECT_EQ(f.ws.unwrittenFiles[0].filename(), "Det_02_ene.txt");
+}
+
 }  // namespace
 }  // namespace corvalites

@@ -1,12 +1,11 @@
 #include "analysis/calibration/energy_list_commands.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 
+#include "analysis/calibration/calibration_text_output.h"
 #include "calibration/calibration_check.h"
 #include "calibration/calibration_file.h"
 #include "calibration/energy_list_file.h"
@@ -103,15 +102,8 @@ bool SaveEnergyList(Workspace& ws) {
         ws.dialogs->ChooseSaveFile("Save Energy List File", kListFilter, ws.workingDir, "");
     if (!chosen) return false;
     if (chosen->filename().string().find('.') == std::string::npos) *chosen += kListExtension;
-    // An existing list is replaced under the name it has.
-    const fs::path path = FindFile(*chosen).value_or(*chosen);
-    const std::string text = EnergyListText(ws.calibrationState.points);
-    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (!WriteFileAtomically(path, std::span<const std::uint8_t>(data, text.size()))) {
-        ws.unwrittenFiles.push_back(path);
-        ws.prompt.Tell("Could not write " + path.string(), "", kOk | kIconError);
+    if (!WriteCalibrationText(ws, *chosen, EnergyListText(ws.calibrationState.points)))
         return false;
-    }
     ws.calibrationState.points.energyListModified = false;
     return true;
 }
