@@ -1,6 +1,8 @@
 #include "analysis/calibration/energy_list_commands.h"
 
 #include <algorithm>
+#include <array>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
