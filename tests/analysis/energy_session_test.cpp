@@ -369,6 +369,17 @@ TEST(EnergyCalibrationSession, ReadEnFillsThePointsInOrder) {
     EXPECT_FALSE(f.points().energyListModified);
 }
 
+// A peak taken out of the list under the points: its point keeps the energy
+// without a peak, the points above follow their peaks down.
+TEST(EnergyCalibrationSession, PointsFollowARemovedPeak) {
+    SessionFixture f;
+    f.Open(f.StandardList());
+    f.session.PeakRemovedAt(4);
+    EXPECT_EQ(f.Peaks(), (std::vector<int>{1, 2, 0, 5, 6}));
+    EXPECT_EQ(f.session.lines()[2], "          661.7  Peak not found");
+    EXPECT_FALSE(f.points().calibrated);
+}
+
 // A report that cannot be written is told and counted as unwritten (an
 // automated run then fails); the dialogue still closes.
 TEST(EnergyCalibrationSession, AReportThatCannotBeWrittenIsTold) {
