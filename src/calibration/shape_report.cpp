@@ -1,10 +1,9 @@
 #include "calibration/shape_report.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <span>
 
 #include "calibration/calibration_report_heading.h"
+#include "calibration/calibration_text_file.h"
 #include "numeric/report_format.h"
 #include "platform/file_io.h"
 #include "workspace/workspace.h"
@@ -69,15 +68,8 @@ std::string ShapeReportText(const Workspace& ws, const ShapeForms& forms, bool s
 }
 
 bool WriteShapeReport(Workspace& ws, const ShapeForms& forms, bool success) {
-    const std::string text = ShapeReportText(ws, forms, success, ws.Now());
-    // A report already there under another letter case is replaced, not doubled.
-    const auto named = ws.workingDir / ShapeReportName(ws.spectrum.info.DetNum);
-    const auto path = FindFile(named).value_or(named);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (WriteFileAtomically(path, std::span<const std::uint8_t>(bytes, text.size()))) return true;
-    ws.unwrittenFiles.push_back(path);
-    ws.prompt.Tell("Could not write " + path.string(), "", kOk | kIconError);
-    return false;
+    return WriteCalibrationText(ws, ws.workingDir / ShapeReportName(ws.spectrum.info.DetNum),
+                                ShapeReportText(ws, forms, success, ws.Now()));
 }
 
 }  // namespace corvalites

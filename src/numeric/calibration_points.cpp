@@ -20,8 +20,16 @@ bool PolynomialLeastSquares(CalibrationPoints& list, SolverWork& work, MessagePr
         const CalibrationPoint& p = list.points[i];
         double x = list.energyMode ? p.channel : p.energy;
         const double y = list.energyMode ? p.energy : p.value;
-        if (!list.energyMode && squareRoot) x = std::sqrt(std::max(0.0, x));
-        if (i > 0 && (x == 0.0 || y == 0.0)) continue;
+        if (!list.energyMode && squareRoot) {
+            // The root of an energy not above 0 is no point of the curve.
+            if (!(x > 0.0)) continue;
+            x = std::sqrt(x);
+        }
+        // A zero stands for "not entered" or "not found", the first point's
+        // as much as any other's; a value that is not a number fits nothing.
+        if (x == 0.0 || y == 0.0 || !std::isfinite(x) || !std::isfinite(y) ||
+            !std::isfinite(p.weight))
+            continue;
         ++used;
         const double w = p.weight;
         for (int j = 0; j < m; ++j) {

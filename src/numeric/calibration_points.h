@@ -44,7 +44,8 @@ struct CalibrationPoints {
 // Fits y = a0 + a1 x + ... with termCount terms and the points' weights. In
 // energy mode x is the channel and y the energy; otherwise x is the energy (its
 // square root for the square-root form) and y the value. A point takes part
-// when it is the first one or when both its x and y are not 0. With fewer than
+// when its x and y are finite and not 0 (the square-root form also needs an
+// energy above 0), the first point included. With fewer than
 // three such points a polynomial request drops to two terms (termCount is
 // lowered). On success work.solution holds the coefficients and work.inverse
 // the inverse normal matrix (the coefficients' covariance when the weights are

@@ -69,14 +69,50 @@ TEST(PolynomialLeastSquares, SecondOrderWithTwoPointsFallsBackToFirstOrder) {
     EXPECT_NEAR(fit.work->solution[0], 36.5 - 100.0 * 330.0 / 900.0, 1e-10);
 }
 
-// The first point always takes part; later points with a zero x or y do not.
-TEST(PolynomialLeastSquares, WhichPointsAreUsed) {
+// Hand-worked fits: a line through three points on it, the least-squares
+// line of three points off one (slope 13/14, intercept 1/2 from the sums
+// n = 3, Sx = 7, Sy = 8, Sxx = 21, Sxy = 23), a known quadratic.
+TEST(PolynomialLeastSquares, HandWorkedFits) {
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+        int terms;
+        std::vector<double> coefficients;
+    };
+    const std::vector<Case> cases = {
+        {"line through three points", {{100, 40}, {200, 70}, {400, 130}}, 2, {10.0, 0.3}},
+        {"least-squares line", {{1, 1}, {2, 3}, {4, 4}}, 2, {0.5, 13.0 / 14.0}},
+        {"quadratic y = 2 - 3x + x^2/2",
+         {{1, -0.5f}, {2, -2}, {3, -2.5f}, {5, -0.5f}},
+         3,
+         {2.0, -3.0, 0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalibrationPoints list = ListOf(c.points, c.terms, true);
+        const Fit fit = Solve(list);
+        ASSERT_TRUE(fit.ok);
+        EXPECT_EQ(list.termCount, c.terms);
+        for (std::size_t j = 0; j < c.coefficients.size(); ++j)
+            EXPECT_NEAR(fit.work->solution[j], c.coefficients[j], 1e-9) << "a" << j;
+    }
+}
+
+// A point with a zero x or y is "not entered" or "not found" and stays out of
+// the fit, the first point as much as the others: an unmatched first energy
+// (channel 0) must not pull the calibration, nor pass the two-point test.
+TEST(PolynomialLeastSquares, PointsWithAZeroAreLeftOutTheFirstOneIncluded) {
     CalibrationPoints list =
-        ListOf({{0, 5.0f}, {10, 0.0f}, {20, 45.0f}, {0, 7.0f}, {30, 65.0f}}, 2, true);
-    const Fit fit = Solve(list);
-    ASSERT_TRUE(fit.ok);  // uses (0, 5), (20, 45), (30, 65): E = 5 + 2c
+        ListOf({{0, 50.0f}, {10, 0.0f}, {20, 45.0f}, {0, 7.0f}, {30, 65.0f}, {40, 85.0f}}, 2, true);
+    Fit fit = Solve(list);
+    ASSERT_TRUE(fit.ok);  // (20, 45), (30, 65), (40, 85): E = 5 + 2c
     EXPECT_NEAR(fit.work->solution[0], 5.0, 1e-9);
     EXPECT_NEAR(fit.work->solution[1], 2.0, 1e-9);
+
+    ScriptedPrompt prompt;
+    CalibrationPoints unentered = ListOf({{100, 0.0f}, {200, 45.0f}}, 2, true);
+    EXPECT_FALSE(Solve(unentered, &prompt).ok);
+    EXPECT_TRUE(prompt.Saw("Need at least 2 Peaks for Calibration"));
 }
 
 TEST(PolynomialLeastSquares, WeightsAndCovariance) {
@@ -109,6 +145,21 @@ TEST(PolynomialLeastSquares, SquareRootFormFitsInTheRootOfEnergy) {
     list.count = 2;
     ASSERT_TRUE(Solve(list).ok);
     EXPECT_EQ(list.termCount, kSquareRootTerms);
+}
+
+// An energy not above 0 has no square root on the curve: such points stay
+// out, the first one too, and do not count towards the two points needed.
+TEST(PolynomialLeastSquares, SquareRootFormLeavesOutEnergiesNotAboveZero) {
+    std::vector<Point> points = {{-4.0f, 9.0f}, {0.0f, 9.0f}};
+    for (float e : {100.0f, 400.0f}) points.push_back({e, 1.0f + 0.1f * std::sqrt(e)});
+    CalibrationPoints list = ListOf(points, kSquareRootTerms, false);
+    Fit fit = Solve(list);
+    ASSERT_TRUE(fit.ok);
+    EXPECT_NEAR(fit.work->solution[0], 1.0, 1e-6);
+    EXPECT_NEAR(fit.work->solution[1], 0.1, 1e-7);
+
+    list.count = 3;  // one usable point left
+    EXPECT_FALSE(Solve(list).ok);
 }
 
 TEST(PolynomialLeastSquares, TooFewOrCoincidingPointsFail) {
