@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "analysis/calibration/efficiency_procedure.h"
+#include "analysis/calibration/energy_procedure.h"
+#include "analysis/calibration/shape_procedure.h"
 #include "analysis/full_analysis.h"
 #include "reports/json_results.h"
 #include "spectrum/spectrum_file.h"
@@ -17,10 +20,26 @@ int Unavailable(Workspace& ws, const std::string& step) {
     return 0;
 }
 
-// Each calibration shows this on failure and ends the chain of calibrations.
-int CalibrationStep(Workspace& ws, const std::string& step) {
-    const int r = Unavailable(ws, step);
-    if (!r) ws.prompt.Tell("Calibration was not completed");
+// The automatic energy re-calibration comes with the efficiency corrections;
+// until then its request fails like a calibration that did not complete.
+int EnergyReCalibrationUnavailable(Workspace& ws) {
+    Unavailable(ws, "Energy re-calibration");
+    ws.prompt.Tell("Calibration was not completed");
+    return 0;
+}
+
+// Runs one calibration the command line asked for, unless an earlier one
+// failed (each needs what the ones before it made), and notes the outcome.
+// The procedures tell "Calibration was not completed" themselves on failure
+// and save the detector calibration file on success.
+int CalibrationStep(Workspace& ws, int r, const std::string& step, int (*procedure)(Workspace&)) {
+    using Outcome = CalibrationStepResult::Outcome;
+    if (r != 1) {
+        ws.calibrationSteps.push_back({step, Outcome::NotRun});
+        return r;
+    }
+    r = procedure(ws);
+    ws.calibrationSteps.push_back({step, r == 1 ? Outcome::Completed : Outcome::NotCompleted});
     return r;
 }
 
@@ -29,14 +48,16 @@ int CalibrationStep(Workspace& ws, const std::string& step) {
 int AutomatedRun(Workspace& ws) {
     RunOptions& run = ws.run;
     ws.unwrittenFiles.clear();
+    ws.calibrationSteps.clear();
     int r = 1;
     if (run.energyReCal) {
-        r = CalibrationStep(ws, "Energy re-calibration");
+        r = CalibrationStep(ws, r, "Energy re-calibration", EnergyReCalibrationUnavailable);
         run.energyCal = false;  // the re-calibration ends any pending energy calibration
     }
-    if (run.energyCal) r = CalibrationStep(ws, "Energy calibration");
-    if (run.shapeCal && r == 1) r = CalibrationStep(ws, "Peak shape calibration");
-    if (run.efficiencyCal && r == 1) r = CalibrationStep(ws, "Efficiency calibration");
+    if (run.energyCal) r = CalibrationStep(ws, r, "Energy calibration", AutoEnergyCalibration);
+    if (run.shapeCal) r = CalibrationStep(ws, r, "Peak shape calibration", AutoShapeCalibration);
+    if (run.efficiencyCal)
+        r = CalibrationStep(ws, r, "Efficiency calibration", AutoEfficiencyCalibration);
 
     // The re-calibration inside the analysis is not built yet: a plain
     // analysis in its place would pass off an uncorrected calibration.
