@@ -2,7 +2,7 @@
 # Installs the build and test dependencies (Debian 12, as root), builds
 # everything and runs every test; then builds it all again with clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer, runs every test there too,
-# and fuzzes the readers for a few minutes. Any sanitizer finding fails the
+# and fuzzes the readers, the analysis and the calibration lists for a few minutes. Any sanitizer finding fails the
 # test that met it, and so the script. With CORVALITES_TEST_DATA naming the
 # real test data directory the tests that read it run too (and fail when a
 # file is missing); without it they are left out and counted.
@@ -80,5 +80,6 @@ fuzz() { # target seconds seed-script [libFuzzer options]
 }
 fuzz reader_fuzz 180 fuzz/make_seeds.sh -max_len=70000
 fuzz analysis_fuzz 180 fuzz/make_analysis_seeds.sh -timeout=30 -rss_limit_mb=4096 -max_len=200000
+fuzz calibration_lists_fuzz 60 fuzz/make_calibration_seeds.sh -max_len=20000
 echo "Sanitizer build, tests and fuzzing took $((SECONDS - start)) s"
 exit "$status"

@@ -47,9 +47,9 @@ std::vector<MeasuredEfficiency> ParseEfficiencyData(std::string_view text) {
     for (const std::string& line : SplitTextLines(text)) {
         const std::vector<std::string> t = Tokens(line);
         if (t.size() < 4) continue;
-        const auto energy = WholeWordNumber(t[1]);
-        const auto efficiency = WholeWordNumber(t[2]);
-        const auto uncertainty = WholeWordNumber(t[3]);
+        const auto energy = WholeWordFloat(t[1]);
+        const auto efficiency = WholeWordFloat(t[2]);
+        const auto uncertainty = WholeWordFloat(t[3]);
         if (!energy || !efficiency || !uncertainty) continue;
         if (!(*energy > 0.0) || !(*efficiency > 0.0)) continue;
         read.push_back({static_cast<float>(*energy), static_cast<float>(*efficiency),

@@ -1,5 +1,7 @@
 #include "calibration/efficiency_source.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -46,7 +48,7 @@ bool ContainsNoCase(std::string_view line, std::string_view word) {
 void ReadAmount(std::string_view text, float& value, std::string& units) {
     const std::vector<std::string> tokens = Tokens(text);
     if (tokens.empty()) return;
-    const auto number = WholeWordNumber(tokens[0]);
+    const auto number = WholeWordFloat(tokens[0]);
     if (!number) return;
     value = static_cast<float>(*number);
     if (tokens.size() > 1) units = Bounded(tokens[1], kHeaderUnitChars);
@@ -61,9 +63,9 @@ std::optional<SourceLine> ReadDataLine(std::string_view text) {
     if (activity || rate) {
         const std::size_t fields = activity ? 9 : 8;
         if (t.size() < fields) return std::nullopt;
-        const auto energy = WholeWordNumber(t[1]);
-        const auto value = WholeWordNumber(t[3]);
-        const auto uncertainty = WholeWordNumber(t[4]);
+        const auto energy = WholeWordFloat(t[1]);
+        const auto value = WholeWordFloat(t[3]);
+        const auto uncertainty = WholeWordFloat(t[4]);
         if (!energy || !value || !uncertainty) return std::nullopt;
         std::size_t k = 5;
         line.type = Bounded(t[0], kTypeChars);
@@ -78,9 +80,9 @@ std::optional<SourceLine> ReadDataLine(std::string_view text) {
         return line;
     }
     if (!ContainsNoCase(text, "eff") || t.size() < 4) return std::nullopt;
-    const auto energy = WholeWordNumber(t[1]);
-    const auto value = WholeWordNumber(t[2]);
-    const auto uncertainty = WholeWordNumber(t[3]);
+    const auto energy = WholeWordFloat(t[1]);
+    const auto value = WholeWordFloat(t[2]);
+    const auto uncertainty = WholeWordFloat(t[3]);
     if (!energy || !value || !uncertainty) return std::nullopt;
     line.type = Bounded(t[0], kTypeChars);
     line.energy = static_cast<float>(*energy);
@@ -106,7 +108,7 @@ bool ReadKeywordLine(std::string_view line, float sampleWeight, EfficiencySource
     if (line.find("Crossover") != std::string_view::npos) {
         const auto tokens = Tokens(AfterBlank(line, 1));
         if (!tokens.empty())
-            if (const auto value = WholeWordNumber(tokens[0]))
+            if (const auto value = WholeWordFloat(tokens[0]))
                 data.crossover = static_cast<float>(*value);
     } else if (line.find("Description") != std::string_view::npos) {
         data.description = Bounded(TrimEnd(AfterBlank(line, 1)), kTitleChars);
@@ -121,7 +123,7 @@ bool ReadKeywordLine(std::string_view line, float sampleWeight, EfficiencySource
     } else if (line.find("Total Uncertainty") != std::string_view::npos) {
         const auto tokens = Tokens(AfterBlank(line, 2));
         if (!tokens.empty())
-            if (const auto value = WholeWordNumber(tokens[0]))
+            if (const auto value = WholeWordFloat(tokens[0]))
                 data.totalUncertainty = static_cast<float>(*value);
     } else if (line.find("Bkg File") != std::string_view::npos) {
         data.backgroundFile = Bounded(Trim(AfterBlank(line, 2)), kBackgroundChars);
@@ -186,7 +188,7 @@ int ReadIsocsData(std::string_view text, EfficiencySourceData& data, SourceReadN
             const auto tokens = Tokens(AfterColon(line));
             float size = data.sampleSize;
             if (!tokens.empty())
-                if (const auto value = WholeWordNumber(tokens[0]))
+                if (const auto value = WholeWordFloat(tokens[0]))
                     size = static_cast<float>(*value);
             if (units.find("cm2") != std::string::npos) {
                 units = "m2";
@@ -196,10 +198,12 @@ int ReadIsocsData(std::string_view text, EfficiencySourceData& data, SourceReadN
             data.sampleSize = size;
         } else if (line.find("keV_eff_") != std::string::npos) {
             const auto tokens = Tokens(AfterColon(line));
-            std::optional<double> v[3];
+            std::optional<float> v[3];
             for (std::size_t k = 0; k < 3 && k < tokens.size(); ++k)
-                v[k] = WholeWordNumber(tokens[k]);
-            if (!v[0] || !v[1] || !v[2]) {
+                v[k] = WholeWordFloat(tokens[k]);
+            // The efficiency becomes a percentage, which must still fit.
+            if (!v[0] || !v[1] || !v[2] ||
+                !(std::fabs(*v[1] * 100.0) <= std::numeric_limits<float>::max())) {
                 ++told.unusedLines;
                 continue;
             }

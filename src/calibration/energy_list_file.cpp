@@ -49,13 +49,16 @@ EnergyListContents ParseEnergyList(std::string_view text) {
         if (contents.coefficients) return contents;
     }
     for (std::size_t i = kFirstEnergyLine; i < lines.size(); ++i) {
-        const auto energy = NumberAt(lines[i], 0);
-        if (!energy || !(*energy > 0.0) || !FitsAFloat(*energy)) continue;
+        const auto number = NumberAt(lines[i], 0);
+        if (!number || !FitsAFloat(*number)) continue;
+        // Judged as the float it becomes: a tiny number is 0 there.
+        const float energy = static_cast<float>(*number);
+        if (!(energy > 0.0f)) continue;
         if (contents.energies.size() >= static_cast<std::size_t>(kMaxCalibrationPoints)) {
             contents.truncated = true;
             break;
         }
-        contents.energies.push_back(static_cast<float>(*energy));
+        contents.energies.push_back(energy);
     }
     return contents;
 }

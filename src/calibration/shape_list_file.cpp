@@ -14,9 +14,10 @@ std::vector<float> ParseShapeList(std::string_view text) {
     const std::vector<std::string> lines = SplitTextLines(text);
     for (std::size_t i = 2; i < lines.size(); ++i) {
         const auto value = NumberAt(lines[i], 0);
-        // A number beyond float range would turn into inf.
-        if (value && std::isfinite(static_cast<float>(*value)))
-            energies.push_back(static_cast<float>(*value));
+        // A number beyond float range would turn into inf; an energy not
+        // above 0 names no line (and would take a peak near channel 0).
+        const float energy = value ? static_cast<float>(*value) : 0.0f;
+        if (std::isfinite(energy) && energy > 0.0f) energies.push_back(energy);
     }
     return energies;
 }

@@ -14,7 +14,7 @@ inline constexpr const char* kShapeListExtension = ".shp";
 inline constexpr const char* kShapeListFilter = "Peak Shape List Files (*.shp)";
 
 // The energies of a list file's text: the first number of every line after
-// the first two; lines without a finite number are skipped.
+// the first two; lines without a finite number above 0 are skipped.
 std::vector<float> ParseShapeList(std::string_view text);
 
 // Reads a list file (found case-insensitively); nullopt when it cannot be read.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace corvalites {
 namespace {
@@ -82,6 +83,12 @@ std::optional<double> WholeWordNumber(std::string_view word) {
     const auto value = NumberAt(word, 0, &end);
     if (!value || end != word.size()) return std::nullopt;
     return value;
+}
+
+std::optional<float> WholeWordFloat(std::string_view word) {
+    const auto value = WholeWordNumber(word);
+    if (!value || !(std::fabs(*value) <= std::numeric_limits<float>::max())) return std::nullopt;
+    return static_cast<float>(*value);
 }
 
 }  // namespace corvalites

@@ -23,6 +23,10 @@ std::optional<double> NumberAt(std::string_view text, std::size_t at, std::size_
 // A whole word read as a finite number ("12abc", "nan" and "inf" are not).
 std::optional<double> WholeWordNumber(std::string_view word);
 
+// The same for a number that a float field will hold: one beyond the float
+// range is refused (converting it would be undefined, or give inf).
+std::optional<float> WholeWordFloat(std::string_view word);
+
 // The first number anywhere in the text (a digit, or '.' before a digit,
 // starts it).
 std::optional<double> FirstNumber(std::string_view text, std::size_t* end = nullptr);

@@ -194,11 +194,13 @@ TEST(EfficiencySourceFile, ReadsKeywordsAndDataLines) {
         "act 1332.5 Co-60 0.0 1.50 Bq 1-Jan-24 12:00 N\r\n"  // no activity
         "ACT 1173.2 Co-60 nan 1.50 Bq 1-Jan-24 12:00 N\r\n"  // not a number
         "ACT 1173.2 Co-60 2900 1.50 Bq 1-Jan-24\r\n"         // fields missing
+        "ACT 1173.2 Co-60 1e39 1.50 Bq 1-Jan-24 12:00 N\r\n"  // beyond a float
+        "ACT 1173.2 Co-60 1e-60 1.50 Bq 1-Jan-24 12:00 N\r\n"  // 0 as a float
         "EFF inf 1 1\r\n";
     EfficiencySourceData data = EmptySourceData(0.0f, "gram");
     SourceReadNotes notes;
     ASSERT_EQ(ParseSourceData(text, 0.0f, "gram", data, &notes), 3);
-    EXPECT_EQ(notes.unusedLines, 4);
+    EXPECT_EQ(notes.unusedLines, 6);
     EXPECT_EQ(data.title, "Mixed standard");
     EXPECT_EQ(data.crossover, 150.0f);
     EXPECT_EQ(data.description, "450 g pot");
@@ -262,7 +264,8 @@ TEST(EfficiencySourceFile, IsocsDataBecomeEfficiencyLines) {
         "Geometry_description: Marinelli 1 l\r\n"
         "Source_area_cm2 : 2500\r\n"
         "0060_keV_eff_ : 60 0.031 2.5\r\n"
-        "0661_keV_eff_ : 661.7 0.012 3\r\n";
+        "0661_keV_eff_ : 661.7 0.012 3\r\n"
+        "0900_keV_eff_ : 900 3e37 3\r\n";  // as a percentage beyond a float
     EfficiencySourceData data;
     ASSERT_EQ(ReadIsocsData(text, data, nullptr), 2);
     EXPECT_EQ(data.description, "Marinelli 1 l");
@@ -283,7 +286,8 @@ TEST(EfficiencyDataFile, MergingAsksOnceAndCombinesByInverseVariance) {
     list.points[1].weight = 0.0f;
     const auto read = ParseEfficiencyData(
         "EFF  661.9  1.00000e-02  4.00000e-02\r\nEFF 1332.6  6.80000e-03  3.00000e-02\r\n"
-        "EFF  100.0  4.00000e-02  2.00000e-02\r\nEFF    0.0  1.0e-02 1.0e-02\r\nEFF 50 nan 1\r\n");
+        "EFF  100.0  4.00000e-02  2.00000e-02\r\nEFF    0.0  1.0e-02 1.0e-02\r\nEFF 50 nan 1\r\n"
+        "EFF 50 1e-60 1\r\nEFF 1e39 0.1 1\r\n");
     ASSERT_EQ(read.size(), 3u);
     int asked = 0;
     const auto channel = [](float e) { return 2.0f * e; };

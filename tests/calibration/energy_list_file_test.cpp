@@ -24,7 +24,7 @@ TEST(EnergyListFile, ReadsTheNumberStartingEachLineFromTheThirdLine) {
          "title\n\nCo-57 122.06\n\n  1173.23 keV Co-60\nremark\n1332.49",
          {1173.23f, 1332.49f}},
         {"CR alone ends lines too", "title\r\r88.03\r122.06\r", {88.03f, 122.06f}},
-        {"not finite or not above 0", "t\n\nnan\ninf\n-5\n0\n1e39\n511\n", {511.0f}},
+        {"not finite or not above 0", "t\n\nnan\ninf\n-5\n0\n1e39\n1e-60\n511\n", {511.0f}},
         {"no numbers at all", "Energies Used for Energy Calibration\r\n\r\nnone\r\n", {}},
         {"empty file", "", {}},
     };

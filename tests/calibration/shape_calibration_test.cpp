@@ -263,10 +263,11 @@ TEST(ShapeListFile, WritesAndReadsItsEnergies) {
 }
 
 TEST(ShapeListFile, SkipsTitleLinesAndWhatIsNoNumber) {
-    // Two title lines whatever they hold; LF or CR LF; words, nan and inf
-    // are no energies; only the first number of a line counts.
+    // Two title lines whatever they hold; LF or CR LF; words, nan, inf and
+    // energies not above 0 are no energies; only the first number of a line
+    // counts.
     const std::string text =
-        "59.5\n88.0\n 122.06 keV Co-57\r\nnan\ninf\nCs-137\n\n1e60\n661.66 1.0\n";
+        "59.5\n88.0\n 122.06 keV Co-57\r\nnan\ninf\nCs-137\n\n1e60\n0\n1e-60\n-5.2\n661.66 1.0\n";
     EXPECT_EQ(ParseShapeList(text), (std::vector<float>{122.06f, 661.66f}));
 }
 

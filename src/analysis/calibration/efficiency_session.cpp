@@ -30,7 +30,9 @@ std::string Percent(double fraction) {
 std::optional<double> BoxNumber(const std::string& text) {
     const auto tokens = Tokens(text);
     if (tokens.size() != 1) return std::nullopt;
-    return WholeWordNumber(tokens[0]);
+    const auto value = WholeWordFloat(tokens[0]);  // the boxes fill float fields
+    if (!value) return std::nullopt;
+    return *value;
 }
 
 std::optional<int> BoxInteger(const std::string& text) {
