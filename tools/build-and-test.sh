@@ -2,8 +2,9 @@
 # Installs the build and test dependencies (Debian 12, as root), builds
 # everything and runs every test; then builds it all again with clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer, runs every test there too,
-# and fuzzes the readers, the analysis and the calibration lists for a few minutes. Any sanitizer finding fails the
-# test that met it, and so the script. With CORVALITES_TEST_DATA naming the
+# and fuzzes the readers, the analysis and the calibration lists for a few
+# minutes. Any sanitizer finding fails the test that met it, and so the
+# script. With CORVALITES_TEST_DATA naming the
 # real test data directory the tests that read it run too (and fail when a
 # file is missing); without it they are left out and counted.
 set -euo pipefail
