@@ -4,9 +4,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, runs every test there too,
 # and fuzzes the readers, the analysis and the calibration lists for a few
 # minutes. Any sanitizer finding fails the test that met it, and so the
-# script. With CORVALITES_TEST_DATA naming the
-# real test data directory the tests that read it run too (and fail when a
-# file is missing); without it they are left out and counted.
+# script. With CORVALITES_TEST_DATA naming the real test data directory the
+# tests that read it run too (and fail when a file is missing); without it
+# they are left out and counted.
 set -euo pipefail
 data=${CORVALITES_TEST_DATA:-}
 if [ -n "$data" ]; then data=$(realpath -m -- "$data"); fi
