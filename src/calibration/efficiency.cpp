@@ -149,6 +149,9 @@ float EfficiencyUncertainty(const DetectorCalibration& record, const EvaluationC
             return InterpolatedPointUncertainty(PointsOf(ctx), energy);
         for (int t = 0; t < terms; ++t)
             sum += VarianceTerm(record, start + t) * std::pow(1000.0 / e, t);
+        // That is the variance of ln(eff) x 1000 / E, the quantity this form
+        // fits; the relative uncertainty of the efficiency is that of ln(eff).
+        sum *= (e / 1000.0) * (e / 1000.0);
     } else {
         const double x = std::log(e);
         for (int t = 0; t < terms; ++t) sum += VarianceTerm(record, start + t) * std::pow(x, t);

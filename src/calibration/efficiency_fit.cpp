@@ -47,7 +47,10 @@ bool FitEfficiencySection(const EfficiencyPoints& points, int first, int last,
             x = 1000.0 / energy;
             y *= 1000.0 / energy;
         }
-        const double u = points.uncertainty[i] > 0.0f ? points.uncertainty[i] : kUnknownUncertainty;
+        double u = points.uncertainty[i] > 0.0f ? points.uncertainty[i] : kUnknownUncertainty;
+        // u is the relative uncertainty of the efficiency, that of ln(eff);
+        // the linear form fits ln(eff) x 1000 / E, whose uncertainty scales so.
+        if (linear) u *= 1000.0 / energy;
         xs.push_back(x);
         ys.push_back(y);
         ws.push_back(1.0 / (u * u));

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -79,9 +82,46 @@ TEST(FitEfficiencySection, LinearEnergyFormAgreesWithTheEvaluation) {
         // Three terms through three points: exact in whichever form is used,
         // so the evaluation finds the points again only if it uses the same.
         ASSERT_TRUE(FitEfficiencySection(points, 0, 2, EfficiencySection::High, 3, record));
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(PolynomialEfficiency(record, ctx, points.energy[i]), points.efficiency[i],
                         2e-4 * points.efficiency[i]);
+            // Exact through its points, the curve is as uncertain there as
+            // they are: 2 % in either form, whatever the energy.
+            EXPECT_NEAR(EfficiencyUncertainty(record, ctx, points.energy[i]), 0.02, 2e-4);
+        }
+    }
+}
+
+// The uncertainty the curve reports is the scatter of the curve itself when
+// the measured points scatter by their stated uncertainties, in the log form
+// and in the linear-energy form alike.
+TEST(FitEfficiencySection, ReportedUncertaintyIsTheScatterOfRepeatedCalibrations) {
+    const std::vector<float> energies = {80, 150, 300, 600, 1200, 1800};
+    const auto truth = [](double e) { return 0.05 * std::pow(e / 100.0, -0.8); };
+    const double u = 0.03;
+    const EvaluationContext ctx;
+    for (const int linearOrder : {0, 3}) {
+        SCOPED_TRACE(linearOrder);
+        std::mt19937 random(7);
+        std::normal_distribution<double> noise(0.0, u);
+        std::vector<double> at400;
+        double reported = 0.0;
+        for (int trial = 0; trial < 4000; ++trial) {
+            std::vector<std::array<float, 3>> rows;
+            for (float e : energies)
+                rows.push_back({e, static_cast<float>(truth(e) * std::exp(noise(random))),
+                                static_cast<float>(u)});
+            DetectorCalibration record;
+            record.linearPolyOrder = static_cast<std::int16_t>(linearOrder);
+            ASSERT_TRUE(FitEfficiencySection(PointsOf(rows), 0, 5, EfficiencySection::High, 3,
+                                             record));
+            at400.push_back(std::log(PolynomialEfficiency(record, ctx, 400.0f)));
+            reported = EfficiencyUncertainty(record, ctx, 400.0f);  // the same for every trial
+        }
+        double mean = 0.0, square = 0.0;
+        for (double v : at400) mean += v / at400.size();
+        for (double v : at400) square += (v - mean) * (v - mean) / (at400.size() - 1);
+        EXPECT_NEAR(reported, std::sqrt(square), 0.05 * std::sqrt(square));
     }
 }
 

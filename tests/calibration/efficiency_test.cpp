@@ -107,10 +107,12 @@ TEST(EfficiencyUncertainty, VarianceTermsAndPoints) {
     EXPECT_NEAR(EfficiencyUncertainty(cal, ctx, 1000.0f), std::sqrt(1e-4 + 1e-6 * x * x), 1e-7);
     EXPECT_EQ(EfficiencyUncertainty(cal, ctx, 0.0f), 0.0f);
 
-    // The linear-energy form uses powers of 1000 / E, or the points when its
-    // variance terms did not come from the efficiency fit.
+    // The linear-energy form uses powers of 1000 / E (its terms are those of
+    // ln(eff) x 1000 / E, so the result is scaled back by E / 1000), or the
+    // points when its variance terms did not come from the efficiency fit.
     cal.linearPolyOrder = 2;
-    EXPECT_NEAR(EfficiencyUncertainty(cal, ctx, 500.0f), std::sqrt(1e-4 + 1e-6 * 4.0), 1e-7);
+    EXPECT_NEAR(EfficiencyUncertainty(cal, ctx, 500.0f), 0.5 * std::sqrt(1e-4 + 1e-6 * 4.0),
+                1e-7);
     cal.varianceTermsValid = 0;
     EXPECT_NEAR(EfficiencyUncertainty(cal, ctx, 550.0f), 0.04, 1e-7);
 
