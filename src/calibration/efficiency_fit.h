@@ -7,6 +7,7 @@
 #include <string>
 
 #include "calibration/efficiency_source.h"
+#include "numeric/calibration_points.h"
 #include "workspace/detector_calibration.h"
 #include "workspace/spectrum_record.h"
 
@@ -16,7 +17,6 @@ struct Workspace;
 
 inline constexpr int kMaxLowEfficiencyOrder = 5;
 inline constexpr int kMaxHighEfficiencyOrder = 6;
-inline constexpr const char* kNeedTwoPeaksMessage = "Need at least 2 Peaks for Calibration";
 
 enum class EfficiencySection { Low, High };
 

@@ -81,7 +81,7 @@ bool CalibrateShape(Workspace& ws, const ShapeForms& forms) {
             return false;
         }
     if (count < 1) {
-        ws.prompt.Tell("Need at least 2 Peaks for Calibration");
+        ws.prompt.Tell(kNeedTwoPeaksMessage);
         return false;
     }
     // All three are fitted before any is stored: a failure leaves the

@@ -38,7 +38,7 @@ bool PolynomialLeastSquares(CalibrationPoints& list, SolverWork& work, MessagePr
         }
     }
     if (used < 2) {
-        if (prompt) prompt->Tell("Need at least 2 Peaks for Calibration");
+        if (prompt) prompt->Tell(kNeedTwoPeaksMessage);
         return false;
     }
     if (used < 3 && m > 2) {

@@ -13,6 +13,8 @@ namespace corvalites {
 class MessagePrompt;
 
 inline constexpr int kMaxCalibrationPoints = 100;
+// Told when fewer than two points can be fitted, by every calibration.
+inline constexpr const char* kNeedTwoPeaksMessage = "Need at least 2 Peaks for Calibration";
 // Term count of the square-root form: two terms in the square root of energy.
 inline constexpr int kSquareRootTerms = -3;
 

@@ -5,6 +5,7 @@
 #include "analysis/calibration/efficiency_procedure.h"
 #include "analysis/calibration/energy_procedure.h"
 #include "analysis/calibration/shape_procedure.h"
+#include "analysis/calibration/unattended_calibration.h"
 #include "analysis/full_analysis.h"
 #include "reports/json_results.h"
 #include "spectrum/spectrum_file.h"
@@ -24,7 +25,7 @@ int Unavailable(Workspace& ws, const std::string& step) {
 // until then its request fails like a calibration that did not complete.
 int EnergyReCalibrationUnavailable(Workspace& ws) {
     Unavailable(ws, "Energy re-calibration");
-    ws.prompt.Tell("Calibration was not completed");
+    ws.prompt.Tell(kNotCompletedMessage);
     return 0;
 }
 

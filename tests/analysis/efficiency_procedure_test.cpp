@@ -13,6 +13,7 @@
 #include <string>
 
 #include "analysis/calibration/efficiency_procedure.h"
+#include "analysis/calibration/unattended_calibration.h"
 #include "analysis/full_analysis.h"
 #include "calibration/calibration_file.h"
 #include "calibration/current_calibration.h"

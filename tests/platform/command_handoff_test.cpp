@@ -26,6 +26,20 @@ HandoffReply Reply(int result, std::string summary = {}, std::string messages = 
     return {result, std::move(summary), std::move(messages)};
 }
 
+// Serves one hand-off with a handler that must not run; returns how it was
+// served, or nullopt when the handler ran after all.
+std::optional<Served> ServeWithoutRunning(CommandListener& listener, int timeoutMs) {
+    bool ran = false;
+    const Served served = listener.ServeOne(
+        [&](const Args&) {
+            ran = true;
+            return Reply(1);
+        },
+        timeoutMs);
+    if (ran) return std::nullopt;
+    return served;
+}
+
 HandoffClock::time_point In(int ms) {
     return HandoffClock::now() + std::chrono::milliseconds(ms);
 }
@@ -147,15 +161,7 @@ TEST(CommandHandoff, ACommandLineNotTakenInTimeIsNeverRun) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(SendCommandLine(socket, {"/batch"}, In(200), 1000).status, HandoffStatus::NotTaken);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    bool ran = false;
-    EXPECT_EQ(listener->ServeOne(
-                  [&](const Args&) {
-                      ran = true;
-                      return Reply(1);
-                  },
-                  0),
-              Served::Dropped);
-    EXPECT_FALSE(ran);
+    EXPECT_EQ(ServeWithoutRunning(*listener, 0), Served::Dropped);
 }
 
 // Taken, then the listener freezes: the sender stops waiting for the result.
@@ -258,16 +264,7 @@ TEST(CommandHandoff, ListenerDropsMalformedMessagesWithoutRunningThem) {
         ASSERT_EQ(::send(client, c.bytes.data(), c.bytes.size(), 0),
                   static_cast<ssize_t>(c.bytes.size()));
         ::shutdown(client, SHUT_WR);
-        bool ran = false;
-        EXPECT_EQ(listener->ServeOne(
-                      [&](const Args&) {
-                          ran = true;
-                          return Reply(1);
-                      },
-                      2000),
-                  Served::Dropped)
-            << c.what;
-        EXPECT_FALSE(ran) << c.what;
+        EXPECT_EQ(ServeWithoutRunning(*listener, 2000), Served::Dropped) << c.what;
         char reply[4];
         EXPECT_EQ(::recv(client, reply, sizeof reply, 0), 0) << c.what << ": closed, no reply";
         ::close(client);
@@ -350,15 +347,7 @@ TEST(CommandHandoff, PeersOfAnotherUserAreRefused) {
             char reply[4];
             return ::recv(fd, reply, sizeof reply, 0) <= 0 ? 0 : 13;
         });
-        bool ran = false;
-        EXPECT_EQ(listener->ServeOne(
-                      [&](const Args&) {
-                          ran = true;
-                          return Reply(1);
-                      },
-                      5000),
-                  Served::Dropped);
-        EXPECT_FALSE(ran);
+        EXPECT_EQ(ServeWithoutRunning(*listener, 5000), Served::Dropped);
         EXPECT_EQ(sender.Wait(5000), 0) << "refused without a reply";
     }
 

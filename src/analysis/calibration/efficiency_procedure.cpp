@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/calibration/efficiency_points.h"
+#include "analysis/calibration/unattended_calibration.h"
 #include "analysis/peak_search_command.h"
 #include "calibration/calibration_file.h"
 #include "calibration/efficiency_report.h"
@@ -15,18 +16,13 @@
 namespace corvalites {
 namespace {
 
-// The source file of an automated run: src= plus ".efc", relative to the
-// working directory unless absolute.
+// The source file of an automated run, found whatever its letter case.
 std::optional<std::filesystem::path> CommandLineSource(Workspace& ws) {
-    if (ws.run.sourcePath.empty()) {
-        ws.prompt.Tell(
-            "No source data file was given (src=): the Efficiency Calibration needs one");
-        return std::nullopt;
-    }
-    std::filesystem::path path(ws.run.sourcePath + ".efc");
-    if (path.is_relative()) path = ws.workingDir / path;
-    if (const auto found = FindFile(path)) return found;
-    ws.prompt.Tell("Could not open source file:- " + path.string());
+    const auto path = CommandLineList(
+        ws, ".efc", "No source data file was given (src=): the Efficiency Calibration needs one");
+    if (!path) return std::nullopt;
+    if (const auto found = FindFile(*path)) return found;
+    ws.prompt.Tell("Could not open source file:- " + path->string());
     return std::nullopt;
 }
 
@@ -138,11 +134,7 @@ int StartEfficiencyCalibration(Workspace& ws, EfficiencyCalibrationJob& job) {
 int AutoEfficiencyCalibration(Workspace& ws) {
     EfficiencyCalibrationJob job;
     // A run that fails leaves the calibration in memory as it was.
-    const DetectorCalibration before = ws.spectrum.calibration;
-    const EfficiencyPoints pointsBefore = ws.spectrum.efficiencyPoints;
-    const bool interpolatedBefore = ws.spectrum.efficiencyPointsInUse;
-    const bool modifiedBefore = ws.calibrationModified;
-    const bool efficiencyModifiedBefore = ws.calibrationState.efficiencyModified;
+    const CalibrationSnapshot before(ws);
     bool calibrated = false;
     if (PrepareEfficiencyCalibration(ws) && ReadSourceData(ws, job) > 0 &&
         StartEfficiencyCalibration(ws, job) >= 0)
@@ -154,11 +146,7 @@ int AutoEfficiencyCalibration(Workspace& ws) {
         result = SaveDetectorCalibration(ws, false);
     if (!WriteEfficiencyReport(ws, job, calibrated)) result = 0;
     if (result != 1) {
-        ws.spectrum.calibration = before;
-        ws.spectrum.efficiencyPoints = pointsBefore;
-        ws.spectrum.efficiencyPointsInUse = interpolatedBefore;
-        ws.calibrationModified = modifiedBefore;
-        ws.calibrationState.efficiencyModified = efficiencyModifiedBefore;
+        before.Restore(ws);
         ws.prompt.Tell(kNotCompletedMessage);
     }
     return result;

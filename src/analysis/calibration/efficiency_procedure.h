@@ -9,7 +9,6 @@ namespace corvalites {
 
 struct Workspace;
 
-inline constexpr const char* kNotCompletedMessage = "Calibration was not completed";
 
 // Checks the calibration directory and the energy and shape calibrations,
 // then (always in automated runs, on Yes interactively) searches and fits

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/calibration/unattended_calibration.h"
 #include "calibration/calibration_text_file.h"
 #include "calibration/calibration_check.h"
 #include "calibration/calibration_file.h"
@@ -25,14 +26,9 @@ constexpr const char* kCaption = "Energy Calibration";
 
 std::optional<fs::path> ChooseListToRead(Workspace& ws) {
     if (ws.run.automated) {
-        if (ws.run.sourcePath.empty()) {
-            ws.prompt.Tell(
-                "No Energy List File was named: give its name without \".enc\" as src=NAME");
-            return std::nullopt;
-        }
-        fs::path named = ws.run.sourcePath + kListExtension;
-        if (named.is_relative()) named = ws.workingDir / named;
-        return named;
+        return CommandLineList(
+            ws, kListExtension,
+            "No Energy List File was named: give its name without \".enc\" as src=NAME");
     }
     if (!ws.dialogs) return std::nullopt;
     ws.prompt.Tell("Select 'Cancel' for manual energy entry", kCaption);

@@ -4,40 +4,17 @@
 
 #include "analysis/calibration/energy_opening.h"
 #include "analysis/calibration/energy_report_writer.h"
+#include "analysis/calibration/unattended_calibration.h"
 #include "analysis/peak_search_command.h"
 #include "calibration/calibration_file.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
-namespace {
-
-// What the search for calibration peaks and the fit may change, kept so a
-// failed calibration takes nothing away.
-struct CalibrationBefore {
-    explicit CalibrationBefore(const Workspace& ws)
-        : record(ws.spectrum.calibration),
-          notSaved(ws.calibrationModified),
-          energyModified(ws.calibrationState.energyModified),
-          shapeModified(ws.calibrationState.shapeModified) {}
-
-    void Restore(Workspace& ws) const {
-        CopyEnergyBlock(record, ws.spectrum.calibration);
-        CopyShapeBlock(record, ws.spectrum.calibration);
-        ws.calibrationModified = notSaved;
-        ws.calibrationState.energyModified = energyModified;
-        ws.calibrationState.shapeModified = shapeModified;
-    }
-
-    DetectorCalibration record;
-    bool notSaved;
-    bool energyModified;
-    bool shapeModified;
-};
-
-}  // namespace
 
 int AutoEnergyCalibration(Workspace& ws) {
-    const CalibrationBefore before(ws);
+    // What the search for calibration peaks and the fit may change: a failed
+    // calibration takes nothing away.
+    const CalibrationSnapshot before(ws);
     CalibrationPoints& list = ws.calibrationState.points;
     int result = SearchForCalibration(ws);
     if (result == 1) {
@@ -53,7 +30,7 @@ int AutoEnergyCalibration(Workspace& ws) {
     }
     if (result == 1) result = SaveDetectorCalibration(ws, false) == 1 ? 1 : 0;
     if (result != 1) {
-        ws.prompt.Tell("Calibration was not completed");
+        ws.prompt.Tell(kNotCompletedMessage);
         before.Restore(ws);
     }
     (void)WriteEnergyReport(ws, result == 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/calibration/unattended_calibration.h"
 #include "analysis/peak_search_command.h"
 #include "calibration/calibration_file.h"
 #include "calibration/current_calibration.h"
@@ -35,23 +36,15 @@ int PeakNearEnergy(const Workspace& ws, float energy) {
     return 0;
 }
 
-std::filesystem::path ListPath(const Workspace& ws) {
-    std::filesystem::path path(ws.run.sourcePath + kShapeListExtension);
-    if (path.is_relative()) path = ws.workingDir / path;
-    return path;
-}
-
 bool RunAutomated(Workspace& ws, const ShapeForms& forms) {
     if (!PrepareShapeCalibration(ws)) return false;
     ClearShapePoints(ws);
-    if (ws.run.sourcePath.empty()) {
-        ws.prompt.Tell(
-            "No Peak Shape List file was named (src=): an automated Shape Calibration needs one");
-        return false;
-    }
-    if (!ShapePointsFromList(ws, ListPath(ws))) return false;
+    const auto list = CommandLineList(
+        ws, kShapeListExtension,
+        "No Peak Shape List file was named (src=): an automated Shape Calibration needs one");
+    if (!list || !ShapePointsFromList(ws, *list)) return false;
     if (ws.calibrationState.points.count < 2) {
-        ws.prompt.Tell("Need at least 2 Peaks for Calibration");
+        ws.prompt.Tell(kNeedTwoPeaksMessage);
         return false;
     }
     return FitAllShapePoints(ws, forms);
@@ -179,16 +172,12 @@ int AutoShapeCalibration(Workspace& ws) {
     ShapeForms forms;
     forms.width = 3;
     // A run that fails, its save included, leaves the record as it found it.
-    const DetectorCalibration recordBefore = ws.spectrum.calibration;
-    const bool modifiedBefore = ws.calibrationModified;
-    const bool shapeModifiedBefore = ws.calibrationState.shapeModified;
+    const CalibrationSnapshot before(ws);
     bool success = RunAutomated(ws, forms);
     if (success && SaveDetectorCalibration(ws, false) != 1) success = false;
     if (!success) {
-        ws.prompt.Tell("Calibration was not completed");
-        CopyShapeBlock(recordBefore, ws.spectrum.calibration);
-        ws.calibrationModified = modifiedBefore;
-        ws.calibrationState.shapeModified = shapeModifiedBefore;
+        ws.prompt.Tell(kNotCompletedMessage);
+        before.Restore(ws);
     }
     WriteShapeReport(ws, forms, success);
     ws.calibrationState.regionWidthFactor.reset();
