@@ -96,9 +96,10 @@ void CompleteRegion(Workspace& ws, const FitRegion& r, FitObserver& observer) {
             std::fabs(c.energy - kAnnihilationEnergy) < double(ws.params.EnergyTol))
             widthForMark *= 0.5;
         const double expected = PeakWidthAt(ws, p.centroid);
+        p.widthAtLimit = false;
         if (expected > 0.0 && std::fabs(widthForMark - expected) / expected >
                                   0.98 * double(ws.workingMaxWidthChange)) {
-            c.widthAtLimit = true;
+            c.widthAtLimit = p.widthAtLimit = true;
             ws.fitProgress.widthLimitLegend = true;
         }
         c.shown = p;

@@ -247,6 +247,7 @@ json PeaksSection(const Workspace& ws) {
             {"fitted", p.fitted != 0},
             {"identified", ws.quant.ran && p.netAreaUncert > 0.0f && !p.unidentified},
             {"significantUnidentified", p.significantUnidentified},
+            {"widthAtLimit", p.widthAtLimit},
             {"nuclide", nuclide},
         });
     }

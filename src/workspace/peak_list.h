@@ -51,6 +51,9 @@ struct PeakRecord {
     // An unidentified fitted peak with a net area uncertainty under 30 %
     // (shown 'U' in the peak list).
     bool significantUnidentified = false;
+    // The fitted width lies at the limit the calibration allows ("!" in the
+    // peak fit report): often two lines fitted as one. Not stored in the file.
+    bool widthAtLimit = false;
 };
 
 struct PeakList {

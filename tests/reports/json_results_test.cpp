@@ -91,6 +91,7 @@ struct JsonFixture : testing::ShellFixture {
         b.gammasPerSecondUncert = 20.0f;
         b.fitted = 1;
         b.significantUnidentified = true;
+        b.widthAtLimit = true;
 
         QuantitativeResults& q = ws.quant;
         q.ran = true;
@@ -188,6 +189,8 @@ TEST(JsonResults, AnalysisWrittenAndReadBack) {
     EXPECT_TRUE(p2["gammasPerSecond"].is_null());
     EXPECT_EQ(p2["identified"], false);
     EXPECT_EQ(p2["significantUnidentified"], true);
+    EXPECT_EQ(p2["widthAtLimit"], true);
+    EXPECT_EQ(p1["widthAtLimit"], false);
     EXPECT_TRUE(p2["nuclide"].is_null());
 
     ASSERT_EQ(doc["nuclides"].size(), 1u);

@@ -180,6 +180,8 @@ TEST_F(PeakFitReportTest, WidthAtItsLimitIsMarkedWithLegend) {
     const std::string line = Report().substr(kTitle.size() + kHeads.size());
     EXPECT_EQ(line.substr(0, 23), " 1000.0  1000.0   5.89!");
     EXPECT_TRUE(line.ends_with(kWidthLegend));
+    // The peak keeps the mark for the results document.
+    EXPECT_TRUE(ws.peaks[1].widthAtLimit);
 
     // At 511 keV a region with the double-width mark is judged by half its
     // width: sigma 4 counts as 2, no mark.
@@ -190,6 +192,7 @@ TEST_F(PeakFitReportTest, WidthAtItsLimitIsMarkedWithLegend) {
     ReportOneRegion();
     std::string text = Report();
     EXPECT_EQ(text.find('!'), std::string::npos) << text;
+    EXPECT_FALSE(ws.peaks[1].widthAtLimit);
     // Without the mark the same width is at its limit.
     StartAfresh();
     region.doubleWidth511 = false;
