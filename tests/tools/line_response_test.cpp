@@ -27,8 +27,8 @@ namespace {
 constexpr double kEfficiency = 0.01;
 constexpr double kFwhmPerSigma = 2.355;
 
-// One line of `area` counts (drawn at the energy Draw is given), nothing else, no noise, nothing cut
-// by a discriminator.
+// One line of `area` counts (drawn at the energy Draw is given), nothing else, no noise, nothing
+// cut by a discriminator.
 SimulationJob OneLineJob(double area) {
     SimulationJob job;
     job.efficiency = EfficiencyForm::Coefficients;
@@ -236,10 +236,11 @@ TEST(ResponseModes, AnalysisModeDrawsTheAnalysisShape) {
     const double sigma = r.response.WidthAt(x0);
     const double low = r.response.LowTailAt(x0), high = r.response.HighTailAt(x0);
     const int c0 = static_cast<int>(x0);
-    const double scale = r.expected[static_cast<std::size_t>(c0)] / PeakShape(c0 - x0, sigma, low, high);
+    const double scale =
+        r.expected[static_cast<std::size_t>(c0)] / PeakShape(c0 - x0, sigma, low, high);
     for (int c = c0 - 12; c <= c0 + 12; ++c)
-        EXPECT_NEAR(r.expected[static_cast<std::size_t>(c)], scale * PeakShape(c - x0, sigma, low, high),
-                    1e-9 * 1e5)
+        EXPECT_NEAR(r.expected[static_cast<std::size_t>(c)],
+                    scale * PeakShape(c - x0, sigma, low, high), 1e-9 * 1e5)
             << c;
     EXPECT_EQ(TruthCsv(job, r).find("record,response"), std::string::npos);
 
@@ -256,14 +257,15 @@ TEST(ResponseModes, AnalysisModeDrawsTheAnalysisShape) {
 TEST(ResponseSettings, JobFileSetsTheResponseAndRefusesNonsense) {
     std::vector<Setting> settings;
     std::string error;
-    ASSERT_TRUE(ParseSettings("tail_fraction = 0.02 0.01\n"
-                              "tail_slope = 0.8 fwhm\n"
-                              "step = 0.002\n"
-                              "pileup_fraction = 0.01\n"
-                              "pileup_slope = 3 0.5\n"
-                              "detector = hpge\n"
-                              "output = x.dat\n",
-                              "job.txt", settings, &error))
+    ASSERT_TRUE(
+        ParseSettings("tail_fraction = 0.02 0.01\n"
+                      "tail_slope = 0.8 fwhm\n"
+                      "step = 0.002\n"
+                      "pileup_fraction = 0.01\n"
+                      "pileup_slope = 3 0.5\n"
+                      "detector = hpge\n"
+                      "output = x.dat\n",
+                      "job.txt", settings, &error))
         << error;
     SimulationJob job;
     ASSERT_TRUE(ApplySettings(settings, job, &error)) << error;

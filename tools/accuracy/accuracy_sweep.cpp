@@ -13,8 +13,8 @@
 // default tails); "calibrated": they carry the shape calibration the
 // program's own /shape procedure made from a simulated calibration source.
 // --set passes a simulator setting (docs/simulator.md) to every spectrum and
-// to the calibration source, e.g. --set="tail_slope=2 fwhm". Exit code 0 when every spectrum was scored, 1 otherwise, 2 on a bad
-// command line.
+// to the calibration source, e.g. --set="tail_slope=2 fwhm". Exit code 0 when every spectrum was
+// scored, 1 otherwise, 2 on a bad command line.
 
 #include <unistd.h>
 
@@ -30,8 +30,8 @@
 #include "accuracy/sweep_scoring.h"
 #include "accuracy/sweep_spectra.h"
 #include "platform/message_prompt.h"
-#include "scoring/analysis_scoring.h"
 #include "platform/status_line.h"
+#include "scoring/analysis_scoring.h"
 #include "workspace/workspace.h"
 
 namespace fs = std::filesystem;
@@ -154,14 +154,13 @@ struct Sweep {
                     const std::string name = "SW" + std::to_string(seed);
                     std::string error;
                     LineOutcome o;
-                    const bool ok =
-                        SimulateSweepSpectrum({energy, counts}, seed, options.settings, lab, name,
-                                              storedCalibration, &error) &&
-                        RunAnalysisProgram(options.program, lab,
-                                           {"/batch", "/file=" + name + ".dat",
-                                            "/json=" + name + ".json"},
-                                           name) == 1 &&
-                        ScoreSweepSpectrum(ws, lab, name, energy, &o, &error);
+                    const bool ok = SimulateSweepSpectrum({energy, counts}, seed, options.settings,
+                                                          lab, name, storedCalibration, &error) &&
+                                    RunAnalysisProgram(options.program, lab,
+                                                       {"/batch", "/file=" + name + ".dat",
+                                                        "/json=" + name + ".json"},
+                                                       name) == 1 &&
+                                    ScoreSweepSpectrum(ws, lab, name, energy, &o, &error);
                     if (ok) {
                         cell.outcomes.push_back(o);
                     } else {
@@ -186,11 +185,13 @@ struct Sweep {
 std::string CalibrationSourceScore(const Options& o, Workspace& ws, const fs::path& lab,
                                    const std::vector<std::string>& before, const char* title) {
     std::vector<std::string> args = before;
-    args.insert(args.end(), {"/batch", "/src=CALS0001", "/file=CALS0001.dat", "/json=CALS0001.json"});
+    args.insert(args.end(),
+                {"/batch", "/src=CALS0001", "/file=CALS0001.dat", "/json=CALS0001.json"});
     const int exit = RunAnalysisProgram(o.program, lab, args, "CALS0001");
     std::string table, error;
     if (exit != 1 || !ScoreWholeSpectrum(ws, lab, "CALS0001", &table, &error))
-        return std::string(title) + ": not scored (exit " + std::to_string(exit) + ") " + error + "\n";
+        return std::string(title) + ": not scored (exit " + std::to_string(exit) + ") " + error +
+               "\n";
     return std::string(title) + "\n\n```\n" + table + "```\n";
 }
 
@@ -219,23 +220,27 @@ int main(int argc, char** argv) {
     Sweep sweep{o, ws};
     const auto start = std::chrono::steady_clock::now();
     std::string out = "Seeds per cell: " + std::to_string(o.seeds) + "\n";
-    for (const simulate::Setting& s : o.settings) out += "Setting: " + s.key + " = " + s.value + "\n";
+    for (const simulate::Setting& s : o.settings)
+        out += "Setting: " + s.key + " = " + s.value + "\n";
 
     if (o.nominal) {
         const fs::path lab = o.work / "nominal";
         std::string error;
         if (!MakeLab(o.examples, lab) || !SimulateCalibrationSource(o.settings, lab, &error)) {
-            std::fprintf(stderr, "accuracy_sweep: cannot set up %s %s\n", lab.c_str(), error.c_str());
+            std::fprintf(stderr, "accuracy_sweep: cannot set up %s %s\n", lab.c_str(),
+                         error.c_str());
             return 1;
         }
         out += "\n" + CalibrationSourceScore(o, ws, lab, {}, "Calibration source, nominal shape:");
-        out += "\n### Nominal shape calibration\n\n" + FormatSweepTable(sweep.Run(lab, {}, "nominal"));
+        out +=
+            "\n### Nominal shape calibration\n\n" + FormatSweepTable(sweep.Run(lab, {}, "nominal"));
     }
     if (o.calibrated) {
         const fs::path lab = o.work / "calibrated";
         std::string error;
         if (!MakeLab(o.examples, lab) || !SimulateCalibrationSource(o.settings, lab, &error)) {
-            std::fprintf(stderr, "accuracy_sweep: cannot set up %s %s\n", lab.c_str(), error.c_str());
+            std::fprintf(stderr, "accuracy_sweep: cannot set up %s %s\n", lab.c_str(),
+                         error.c_str());
             return 1;
         }
         // /shape first: the standard is then analysed with the new shape.

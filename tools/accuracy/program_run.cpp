@@ -36,7 +36,8 @@ int RunAnalysisProgram(const std::filesystem::path& program, const std::filesyst
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
-    const int started = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int started =
+        posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) return -1;
     int status = 0;

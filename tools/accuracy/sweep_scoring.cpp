@@ -57,8 +57,8 @@ std::string Cell(const char* format, double value) {
 
 }  // namespace
 
-bool ScoreSweepSpectrum(Workspace& ws, const fs::path& lab, const std::string& name,
-                        double energy, LineOutcome* outcome, std::string* error) {
+bool ScoreSweepSpectrum(Workspace& ws, const fs::path& lab, const std::string& name, double energy,
+                        LineOutcome* outcome, std::string* error) {
     Scored s;
     if (!Score(ws, lab, name, &s, error)) return false;
     *outcome = LineOutcome{};
@@ -79,7 +79,8 @@ bool ScoreSweepSpectrum(Workspace& ws, const fs::path& lab, const std::string& n
             if (below > 0.0 && below <= kTailReach * truePeak.fwhm) ++outcome->tailFalsePeaks;
         } else if (p.reference == line && p.found >= 0) {
             outcome->found = true;
-            outcome->ratio = s.results.peaks[static_cast<std::size_t>(p.found)].area / truePeak.area;
+            outcome->ratio =
+                s.results.peaks[static_cast<std::size_t>(p.found)].area / truePeak.area;
             outcome->z = p.z;
         }
     }
@@ -110,12 +111,13 @@ std::string FormatSweepTable(const std::vector<SweepCell>& cells) {
         }
         const double n = static_cast<double>(c.outcomes.size());
         char row[256];
-        std::snprintf(row, sizeof row, "| %.0f | %.0e | %zu/%zu%s | %s | %s | %s | %s | %s |\n",
-                      c.energy, c.counts, ratios.size(), c.outcomes.size(),
-                      c.failedRuns ? (" (" + std::to_string(c.failedRuns) + " failed)").c_str() : "",
-                      Cell("%.4f", Mean(ratios)).c_str(), Cell("%.4f", StandardDeviation(ratios)).c_str(),
-                      Cell("%.2f", Mean(zs)).c_str(), Cell("%.2f", n > 0 ? falsePeaks / n : NAN).c_str(),
-                      Cell("%.2f", n > 0 ? tail / n : NAN).c_str());
+        std::snprintf(
+            row, sizeof row, "| %.0f | %.0e | %zu/%zu%s | %s | %s | %s | %s | %s |\n", c.energy,
+            c.counts, ratios.size(), c.outcomes.size(),
+            c.failedRuns ? (" (" + std::to_string(c.failedRuns) + " failed)").c_str() : "",
+            Cell("%.4f", Mean(ratios)).c_str(), Cell("%.4f", StandardDeviation(ratios)).c_str(),
+            Cell("%.2f", Mean(zs)).c_str(), Cell("%.2f", n > 0 ? falsePeaks / n : NAN).c_str(),
+            Cell("%.2f", n > 0 ? tail / n : NAN).c_str());
         out += row;
     }
     return out;

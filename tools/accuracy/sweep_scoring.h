@@ -17,9 +17,9 @@ namespace corvalites::accuracy {
 
 struct LineOutcome {
     bool found = false;
-    double ratio = 0.0;  // found area / true area
-    double z = 0.0;      // (found - true) / found uncertainty
-    int falsePeaks = 0;  // found peaks matching no true peak
+    double ratio = 0.0;      // found area / true area
+    double z = 0.0;          // (found - true) / found uncertainty
+    int falsePeaks = 0;      // found peaks matching no true peak
     int tailFalsePeaks = 0;  // of them, within 5 FWHM below the line
 };
 

@@ -53,7 +53,8 @@ bool SimulateSweepSpectrum(const SweepLine& line, std::uint32_t seed,
     nuclide.name = kLineSource;
     nuclide.lines = {{line.energy, 1.0}};
     catalogue.nuclides.push_back(nuclide);
-    job.nuclides = {{kLineSource, line.counts / (efficiency * static_cast<float>(job.liveTime)), {}, {}}};
+    job.nuclides = {
+        {kLineSource, line.counts / (efficiency * static_cast<float>(job.liveTime)), {}, {}}};
     return DrawAndWrite(job, catalogue, error);
 }
 
@@ -75,9 +76,7 @@ bool SimulateCalibrationSource(const std::vector<Setting>& settings, const fs::p
     const std::string text = std::string("background = 0.1\nresponse = independent\n") + standard;
     if (!ParseSettings(text, "calibration source", list, error)) return false;
     list.insert(list.end(), settings.begin(), settings.end());
-    if (
-        !ApplySettings(list, job, error) || !CompleteJob(job, error))
-        return false;
+    if (!ApplySettings(list, job, error) || !CompleteJob(job, error)) return false;
     LineCatalogue catalogue;
     return LoadLineCatalogue(job.library, catalogue, error) && DrawAndWrite(job, catalogue, error);
 }

@@ -169,7 +169,8 @@ bool DetectorResponse::Build(const SimulationJob& job, std::string* error) {
     cal.sampleSize = static_cast<float>(job.sample.size);
     cal.sampleSizeUnits.setUnterminated(job.sample.sizeUnits);
     stored_ = cal;
-    return job.storedCalibration.empty() || StoreCalibrationFile(job.storedCalibration, job.channels, stored_, error);
+    return job.storedCalibration.empty() ||
+           StoreCalibrationFile(job.storedCalibration, job.channels, stored_, error);
 }
 
 EvaluationContext DetectorResponse::Context() const {

@@ -35,7 +35,8 @@ double GaussianShare(double a, double b, double sigma) {
 // product is written as exp(-z^2/(2 sigma^2)) times the scaled erfc.
 double TailTerm(double z, double sigma, double beta) {
     const double b = (z / sigma + sigma / beta) / std::numbers::sqrt2;
-    if (b < 10.0) return 0.5 * std::exp(z / beta + sigma * sigma / (2.0 * beta * beta)) * std::erfc(b);
+    if (b < 10.0)
+        return 0.5 * std::exp(z / beta + sigma * sigma / (2.0 * beta * beta)) * std::erfc(b);
     return 0.5 * std::exp(-z * z / (2.0 * sigma * sigma)) * ScaledErfc(b);
 }
 

@@ -83,8 +83,7 @@ double DrawLine(SpectrumCanvas& canvas, double position, const LineShape& shape,
     double below = core;
     if (shape.tailFraction > 0.0) below = std::max(below, core + kDepth * shape.tailSlope);
     if (shape.step > 0.0) below = std::max(below, core + kDepth * shape.stepLength);
-    const double above =
-        shape.pileupFraction > 0.0 ? core + kDepth * shape.pileupSlope : core;
+    const double above = shape.pileupFraction > 0.0 ? core + kDepth * shape.pileupSlope : core;
     const int first = std::max(0, static_cast<int>(std::floor(position - below)));
     const int last = std::min(canvas.channels() - 1, static_cast<int>(std::ceil(position + above)));
     double landed = 0.0;

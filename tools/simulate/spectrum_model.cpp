@@ -28,7 +28,8 @@ class Drawing {
         // The steps are scattered photons too: their counts come out of the
         // Compton continuum, so the total per full-energy count stays.
         double steps = Peak(source, kind, energy, area);
-        steps += Peak(source, PeakKind::SingleEscape, energy - kElectronMass, area * escapes.single);
+        steps +=
+            Peak(source, PeakKind::SingleEscape, energy - kElectronMass, area * escapes.single);
         steps +=
             Peak(source, PeakKind::DoubleEscape, energy - 2.0 * kElectronMass, area * escapes.dual);
         if (!job_.compton || kind == PeakKind::CascadeSum) return;
@@ -67,8 +68,8 @@ class Drawing {
             sigma *= 2.0;
             landed = DrawGaussian(canvas_, channel, sigma, area);
         } else if (independent) {
-            const LineShape shape = LineShapeAt(job_.response, energy, r.CoreFwhmAt(energy),
-                                                r.KeVPerChannel(channel));
+            const LineShape shape =
+                LineShapeAt(job_.response, energy, r.CoreFwhmAt(energy), r.KeVPerChannel(channel));
             landed = DrawLine(canvas_, channel, shape, area, &step);
         } else {
             landed = DrawPeak(canvas_, channel, sigma, r.LowTailAt(channel), r.HighTailAt(channel),
