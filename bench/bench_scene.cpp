@@ -75,6 +75,8 @@ fs::path StraightSpectrum() {
 simulate::SimulationJob GermaniumJob(int nuclides) {
     simulate::SimulationJob job;
     simulate::SetDetectorDefaults(job, simulate::DetectorKind::Germanium);
+    // Benchmarks keep the spectra they were first timed on.
+    job.response.mode = simulate::ResponseMode::Analysis;
     job.channels = 16384;
     job.energy = {0.2, 0.183, 0.0};
     job.library = AnalysisLibrary();
@@ -99,6 +101,7 @@ simulate::SimulationJob GermaniumJob(int nuclides) {
 simulate::SimulationJob SodiumIodideJob() {
     simulate::SimulationJob job;
     simulate::SetDetectorDefaults(job, simulate::DetectorKind::SodiumIodide);
+    job.response.mode = simulate::ResponseMode::Analysis;
     job.library = AnalysisLibrary();
     job.sample.title = "Benchmark soil, sodium iodide";
     for (const auto& [name, bq] : {std::pair{"K-40", 250.0}, std::pair{"Cs-137", 25.0},

@@ -34,6 +34,9 @@ constexpr double kEfficiency = 0.01;
 // efficiency, no noise, no continuum, no room background, nothing but peaks.
 SimulationJob PeaksOnlyJob() {
     SimulationJob job;
+    // Every count in a listed peak, the shape the analysis fits: the
+    // independent response has its own tests (line_response_test.cpp).
+    job.response.mode = ResponseMode::Analysis;
     job.efficiency = EfficiencyForm::Coefficients;
     job.crossover = 0.0;
     job.highCoeff = {std::log(kEfficiency)};  // exp(c1): the same at every energy

@@ -25,7 +25,10 @@ const char* const kTruth =
     "\n"
     "record,nuclide,reference_Bq,reference_date,sample_Bq,sample_date,half_life_s\n"
     "nuclide,Cs-137,25,4-Mar-2024 09:15,24.5,4-Mar-2024 09:15,9.473e+08\n"
-    "nuclide,\"Odd, \"\"quoted\"\"\",1,4-Mar-2024 09:15,1,4-Mar-2024 09:15,0\n";
+    "nuclide,\"Odd, \"\"quoted\"\"\",1,4-Mar-2024 09:15,1,4-Mar-2024 09:15,0\n"
+    "record,response,parameter,form,c0,c1,c2\n"
+    "response,independent,tail_fraction,MeV polynomial,0.015,0.025,0\n"
+    "response,independent,tail_slope,FWHM multiple,1,0,0\n";
 
 TEST(TruthFile, ReadsBothTables) {
     std::string error;
@@ -44,6 +47,11 @@ TEST(TruthFile, ReadsBothTables) {
     EXPECT_DOUBLE_EQ(t.nuclides[0].sampleBq, 24.5);
     EXPECT_DOUBLE_EQ(t.nuclides[0].halfLifeSeconds, 9.473e8);
     EXPECT_EQ(t.nuclides[1].name, "Odd, \"quoted\"");
+    ASSERT_EQ(t.response.size(), 2u);
+    EXPECT_EQ(t.response[0].parameter, "tail_fraction");
+    EXPECT_EQ(t.response[0].form, "MeV polynomial");
+    EXPECT_DOUBLE_EQ(t.response[0].coeff[1], 0.025);
+    EXPECT_EQ(t.response[1].form, "FWHM multiple");
 }
 
 TEST(TruthFile, RefusesBadRowsNamingTheLine) {
@@ -60,6 +68,7 @@ TEST(TruthFile, RefusesBadRowsNamingTheLine) {
         {"peak,\"Cs-137,full-energy,661.6,1807,1.5,900\n", "open quote"},
         {"nuclide,Cs-137,25,d,-3,d,9e8\n", "negative activity"},
         {"nuclide,,25,d,25,d,9e8\n", "no name"},
+        {"response,independent,step,MeV polynomial,0.001,x,0\n", "coefficient not a number"},
     };
     for (const Case& c : cases) {
         std::string error;

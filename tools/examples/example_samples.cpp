@@ -15,6 +15,11 @@ constexpr double kFwhmPerSigma = 2.355;
 // samples carry (the shipped defaults do not subtract it).
 constexpr const char* kShield = "background = 0.1\n";
 
+// The example spectra are drawn with the analysis' own peak shape through the
+// calibration they carry, as they always were: the shipped files stay as
+// they are. Accuracy figures come from the independent response instead.
+constexpr const char* kDrawing = "response = analysis\n";
+
 // Dried soil in secular equilibrium: the uranium series (Ra-226 with its
 // radon progeny, sealed four weeks before counting, Pb-210) and U-235 at the
 // natural ratio, the thorium series, potassium and Chernobyl and weapons
@@ -160,7 +165,7 @@ bool ExampleJob(const ExampleSample& sample, const ExampleCalibration& calibrati
     job.sample.geometry = sample.geometry().number;
 
     std::vector<simulate::Setting> settings;
-    const std::string text = std::string(kShield) + sample.settings;
+    const std::string text = std::string(kShield) + kDrawing + sample.settings;
     return simulate::ParseSettings(text, sample.name, settings, error) &&
            simulate::ApplySettings(settings, job, error) && simulate::CompleteJob(job, error);
 }

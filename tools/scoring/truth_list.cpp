@@ -18,9 +18,16 @@ Truth ParseTruthFile(std::string_view text, std::string* error) {
         if (!CsvCells(line, &cells)) return fail("a quoted cell is not closed");
         const std::string& what = cells[0];
         if (what == "record") continue;
-        if (what != "peak" && what != "nuclide") return fail("expected a peak or nuclide row");
+        if (what != "peak" && what != "nuclide" && what != "response")
+            return fail("expected a peak, nuclide or response row");
         if (cells.size() != 7) return fail("expected seven cells");
-        if (what == "peak") {
+        if (what == "response") {
+            ResponseParameter r{cells[1], cells[2], cells[3], {}};
+            for (std::size_t i = 0; i < 3; ++i)
+                if (!Number(cells[4 + i], &r.coeff[i]))
+                    return fail("expected three coefficients of the response");
+            truth.response.push_back(r);
+        } else if (what == "peak") {
             TruePeak p;
             p.source = cells[1];
             p.kind = cells[2];

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <memory>
 
+#include "calibration/calibration_check.h"
+#include "calibration/calibration_file.h"
 #include "calibration/efficiency.h"
 #include "calibration/energy_calibration.h"
 #include "calibration/peak_shape.h"
 #include "numeric/calibration_points.h"
 #include "numeric/invert_matrix.h"
+#include "platform/file_io.h"
 #include "spectrum/spectrum_file.h"
 
 namespace corvalites::simulate {
@@ -69,6 +72,28 @@ void SetEfficiencyPoints(EfficiencyPoints& points, const std::vector<EfficiencyP
     SortEfficiencyPoints(points);
 }
 
+// The energy and shape blocks of a calibration file's detector-wide record
+// put into `stored`, after the checks an analysis would make of them.
+bool StoreCalibrationFile(const std::filesystem::path& path, int channels,
+                          DetectorCalibration& stored, std::string* error) {
+    const auto image = ReadWholeFile(path);
+    const auto record = image ? RecordAt(*image, 0) : std::nullopt;
+    if (!record) {
+        *error = "stored_calibration: cannot read a calibration record from " + path.string();
+        return false;
+    }
+    auto problem = EnergyCalibrationProblem(*record, channels);
+    if (!problem) problem = ShapeCalibrationProblem(*record, channels);
+    if (problem || !(record->energyTerms > 0.0f) || record->widthType == 0.0f) {
+        *error = "stored_calibration: " + path.string() + " has no usable energy and shape " +
+                 "calibration" + (problem ? ": " + *problem : std::string());
+        return false;
+    }
+    CopyEnergyBlock(*record, stored);
+    CopyShapeBlock(*record, stored);
+    return true;
+}
+
 }  // namespace
 
 double ModelEfficiency(DetectorKind kind, double relativeEfficiency, double energy) {
@@ -98,6 +123,9 @@ bool DetectorResponse::Build(const SimulationJob& job, std::string* error) {
     if (job.resolution == ResolutionForm::Points && !FitResolutionPoints(job, resolution, error))
         return false;
     SetResolution(cal, job.resolution, resolution, job.energy[1]);
+    resolutionForm_ = job.resolution == ResolutionForm::SquareRoot ? ResolutionForm::SquareRoot
+                                                                   : ResolutionForm::Polynomial;
+    resolution_ = resolution;
     cal.lowTailTerms = static_cast<float>(job.lowTailTerms);
     cal.highTailTerms = static_cast<float>(job.highTailTerms);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -108,10 +136,7 @@ bool DetectorResponse::Build(const SimulationJob& job, std::string* error) {
     // calibration would quietly hold a negative one at 0.5 channel.
     for (int c = 0; c < channels_; c += 64) {
         const double energy = EnergyOf(c);
-        const double fwhm =
-            job.resolution == ResolutionForm::SquareRoot
-                ? resolution[0] + resolution[1] * std::sqrt(std::max(energy, 0.0))
-                : resolution[0] + resolution[1] * energy + resolution[2] * energy * energy;
+        const double fwhm = CoreFwhmAt(energy);
         if (energy > 0.0 && !(fwhm > 0.0)) {
             *error = "the resolution curve is not positive at " + std::to_string(energy) + " keV";
             return false;
@@ -143,7 +168,9 @@ bool DetectorResponse::Build(const SimulationJob& job, std::string* error) {
     cal.geometryDescription.set("Simulated counting geometry");
     cal.sampleSize = static_cast<float>(job.sample.size);
     cal.sampleSizeUnits.setUnterminated(job.sample.sizeUnits);
-    return true;
+    stored_ = cal;
+    return job.storedCalibration.empty() ||
+           StoreCalibrationFile(job.storedCalibration, job.channels, stored_, error);
 }
 
 EvaluationContext DetectorResponse::Context() const {
@@ -183,6 +210,13 @@ double DetectorResponse::HighTailAt(double channel) const {
 double DetectorResponse::FwhmAt(double energy) const {
     const double channel = ChannelOf(energy);
     return kFwhmPerSigma * WidthAt(channel) * KeVPerChannel(channel);
+}
+
+double DetectorResponse::CoreFwhmAt(double energy) const {
+    const auto& r = resolution_;
+    if (resolutionForm_ == ResolutionForm::SquareRoot)
+        return r[0] + r[1] * std::sqrt(std::max(energy, 0.0));
+    return r[0] + r[1] * energy + r[2] * energy * energy;
 }
 
 double DetectorResponse::EfficiencyAt(double energy) const {

@@ -1,10 +1,13 @@
 #pragma once
 // The simulated detector as the analysis will see it: the calibration record
 // and efficiency points stored with the spectrum are built from the job
-// first, and every peak position, width, tail and efficiency is then taken
-// from them through the calibration functions, so the drawn peaks follow the
-// same model the analysis fits.
+// first, and peak positions and efficiencies are then taken from them
+// through the calibration functions. Peak widths and tails: in the analysis
+// mode from the record too, so the drawn peaks follow the model the analysis
+// fits; in the independent mode the core width comes from the job's
+// resolution curve itself (CoreFwhmAt) and the tails from line_response.h.
 
+#include <array>
 #include <string>
 
 #include "calibration/evaluation_context.h"
@@ -20,7 +23,11 @@ class DetectorResponse {
     // resolution curve that does not fit or is not positive).
     bool Build(const SimulationJob& job, std::string* error);
 
+    // What the peaks are drawn with.
     const DetectorCalibration& calibration() const { return calibration_; }
+    // What is stored with the spectrum: the same, or the energy and shape of
+    // the job's stored_calibration file.
+    const DetectorCalibration& storedCalibration() const { return stored_; }
     const EfficiencyPoints& points() const { return points_; }
     bool pointsInUse() const { return pointsInUse_; }
     int channels() const { return channels_; }
@@ -33,12 +40,17 @@ class DetectorResponse {
     double LowTailAt(double channel) const;
     double HighTailAt(double channel) const;
     double FwhmAt(double energy) const;  // keV
+    // FWHM (keV) of the job's resolution curve, not through the record.
+    double CoreFwhmAt(double energy) const;
     double EfficiencyAt(double energy) const;
 
   private:
     EvaluationContext Context() const;
 
     DetectorCalibration calibration_;
+    DetectorCalibration stored_;
+    ResolutionForm resolutionForm_ = ResolutionForm::SquareRoot;
+    std::array<double, 3> resolution_{};
     EfficiencyPoints points_;
     bool pointsInUse_ = false;
     int channels_ = 0;

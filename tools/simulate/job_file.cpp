@@ -114,6 +114,28 @@ Applier TailInto(int SimulationJob::*terms, std::array<double, 3> SimulationJob:
     };
 }
 
+// "c0 [c1 [c2]]" (a polynomial in MeV) or, for lengths, "k fwhm".
+Applier CurveInto(EnergyCurve LineResponseSettings::*field, bool length) {
+    return [field, length](SimulationJob& job, const std::string& value, std::string* why) {
+        auto words = Words(value);
+        const bool perFwhm = length && words.size() == 2 && ToLowerAscii(words[1]) == "fwhm";
+        if (perFwhm) words.pop_back();
+        std::string numbers;
+        for (const std::string& w : words) numbers += w + " ";
+        const auto n = Numbers(numbers, 1, 3);
+        if (!n) {
+            *why = length ? "expected one to three coefficients (keV, energy in MeV) or k fwhm"
+                          : "expected one to three coefficients (energy in MeV)";
+            return false;
+        }
+        EnergyCurve curve;
+        curve.perFwhm = perFwhm;
+        for (std::size_t i = 0; i < n->size(); ++i) curve.coeff[i] = (*n)[i];
+        job.response.*field = curve;
+        return true;
+    };
+}
+
 bool ApplyNuclide(SimulationJob& job, const std::string& value, std::string* why) {
     const auto words = Words(value);
     const auto activity = words.size() >= 2 ? Number(words[1]) : std::nullopt;
@@ -168,6 +190,23 @@ const std::map<std::string, Applier>& Appliers() {
          }},
         {"low_tail", TailInto(&SimulationJob::lowTailTerms, &SimulationJob::lowTail)},
         {"high_tail", TailInto(&SimulationJob::highTailTerms, &SimulationJob::highTail)},
+        {"response",
+         [](SimulationJob& job, const std::string& value, std::string* why) {
+             const std::string v = ToLowerAscii(Trim(value));
+             if (v != "independent" && v != "analysis") {
+                 *why = "expected independent or analysis";
+                 return false;
+             }
+             job.response.mode =
+                 v == "analysis" ? ResponseMode::Analysis : ResponseMode::Independent;
+             return true;
+         }},
+        {"tail_fraction", CurveInto(&LineResponseSettings::tailFraction, false)},
+        {"tail_slope", CurveInto(&LineResponseSettings::tailSlope, true)},
+        {"step", CurveInto(&LineResponseSettings::step, false)},
+        {"pileup_fraction", CurveInto(&LineResponseSettings::pileupFraction, false)},
+        {"pileup_slope", CurveInto(&LineResponseSettings::pileupSlope, true)},
+        {"stored_calibration", PathInto(&SimulationJob::storedCalibration)},
         {"relative_efficiency", NumberInto(&SimulationJob::relativeEfficiency, 1.0)},
         {"efficiency_points",
          [](SimulationJob& job, const std::string& value, std::string* why) {
@@ -311,6 +350,29 @@ bool AddSetting(std::string_view key, std::string_view value, const std::string&
     return true;
 }
 
+// The independent response must make sense over the whole spectrum: tails
+// that leave a core, lengths above 0, a step that is not negative.
+std::optional<std::string> ResponseProblem(const SimulationJob& job) {
+    const LineResponseSettings& r = job.response;
+    if (r.mode != ResponseMode::Independent) return std::nullopt;
+    constexpr int kSamples = 64;
+    for (int i = 0; i <= kSamples; ++i) {
+        const double channel = (job.channels - 1.0) * i / kSamples;
+        const double energy = job.energy[0] + channel * (job.energy[1] + channel * job.energy[2]);
+        if (!(energy > 0.0)) continue;
+        const double fwhm = 1.0;  // the check of "k fwhm" needs only k above 0
+        const double tail = r.tailFraction.At(energy, fwhm);
+        const double pileup = r.pileupFraction.At(energy, fwhm);
+        const std::string at = " at " + std::to_string(static_cast<int>(energy)) + " keV";
+        if (!(tail >= 0.0) || !(pileup >= 0.0) || !(tail + pileup <= 0.5))
+            return "tail_fraction, pileup_fraction: each at least 0 and together at most 0.5" + at;
+        if (!(r.tailSlope.At(energy, fwhm) > 0.0) || !(r.pileupSlope.At(energy, fwhm) > 0.0))
+            return "tail_slope, pileup_slope: must be above 0" + at;
+        if (!(r.step.At(energy, fwhm) >= 0.0)) return "step: must not be below 0" + at;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool ParseSettings(std::string_view text, const std::string& fileName, std::vector<Setting>& out,
@@ -397,6 +459,7 @@ bool CompleteJob(SimulationJob& job, std::string* error) {
             return fail("efficiency_points: energies and efficiencies must be above 0");
     if (!job.nuclides.empty() && job.library.empty())
         return fail("library: nuclides need a library (.lib or the .csv source listing)");
+    if (const auto problem = ResponseProblem(job)) return fail(*problem);
     if (job.output.empty()) return fail("output: the spectrum file to write is needed");
     if (job.truthOutput.empty()) {
         job.truthOutput = job.output;

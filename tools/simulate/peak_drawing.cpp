@@ -74,6 +74,29 @@ double DrawPeak(SpectrumCanvas& canvas, double position, double sigma, double lo
     return landed;
 }
 
+double DrawLine(SpectrumCanvas& canvas, double position, const LineShape& shape, double area,
+                double* stepCounts) {
+    if (stepCounts) *stepCounts = 0.0;
+    if (!(area > 0.0) || !(shape.sigma > 0.0)) return 0.0;
+    // Out to exp(-kDepth) of every part.
+    const double core = std::sqrt(2.0 * kDepth) * shape.sigma;
+    double below = core;
+    if (shape.tailFraction > 0.0) below = std::max(below, core + kDepth * shape.tailSlope);
+    if (shape.step > 0.0) below = std::max(below, core + kDepth * shape.stepLength);
+    const double above = shape.pileupFraction > 0.0 ? core + kDepth * shape.pileupSlope : core;
+    const int first = std::max(0, static_cast<int>(std::floor(position - below)));
+    const int last = std::min(canvas.channels() - 1, static_cast<int>(std::ceil(position + above)));
+    double landed = 0.0;
+    for (int c = first; c <= last; ++c) {
+        const double a = c - 0.5 - position;
+        const double b = c + 0.5 - position;
+        landed += canvas.Add(c, area * PeakShare(shape, a, b));
+        canvas.Add(c, area * StepShare(shape, a, b));
+    }
+    if (stepCounts) *stepCounts = area * StepTotal(shape);
+    return landed;
+}
+
 double DrawGaussian(SpectrumCanvas& canvas, double position, double sigma, double area) {
     const double none = std::numeric_limits<double>::infinity();
     return DrawPeak(canvas, position, sigma, none, none, area);

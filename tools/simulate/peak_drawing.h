@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "simulate/detector_response.h"
+#include "simulate/line_response.h"
 
 namespace corvalites::simulate {
 
@@ -32,6 +33,11 @@ class SpectrumCanvas {
 // normalised over the whole peak, inside the spectrum or not.
 double DrawPeak(SpectrumCanvas& canvas, double position, double sigma, double lowTail,
                 double highTail, double area);
+// A peak of the independent response (line_response.h) integrated over each
+// channel; returns the peak's counts that landed. The step is drawn too but
+// belongs to the continuum: *stepCounts gets its whole expected count.
+double DrawLine(SpectrumCanvas& canvas, double position, const LineShape& shape, double area,
+                double* stepCounts);
 // A plain Gaussian (no tails).
 double DrawGaussian(SpectrumCanvas& canvas, double position, double sigma, double area);
 

@@ -4,8 +4,17 @@
 
 namespace corvalites::simulate {
 
+double EnergyCurve::At(double energyKeV, double fwhmKeV) const {
+    if (perFwhm) return coeff[0] * fwhmKeV;
+    const double x = energyKeV / 1000.0;
+    return coeff[0] + x * (coeff[1] + x * coeff[2]);
+}
+
 void SetDetectorDefaults(SimulationJob& job, DetectorKind kind) {
     const SimulationJob defaults;
+    const ResponseMode mode = job.response.mode;
+    job.response = defaults.response;
+    job.response.mode = mode;
     job.detector = kind;
     job.efficiency = EfficiencyForm::Model;
     job.efficiencyPoints.clear();
@@ -32,6 +41,9 @@ void SetDetectorDefaults(SimulationJob& job, DetectorKind kind) {
     job.continuumAmplitude = 0.375;
     job.continuumFlat = 0.00125;
     job.lowerLevel = 30.0;
+    // Nearly Gaussian: a short tail of light lost in the crystal.
+    job.response.tailFraction = {{0.02, 0.0, 0.0}};
+    job.response.tailSlope = {{0.5, 0.0, 0.0}, true};
 }
 
 }  // namespace corvalites::simulate

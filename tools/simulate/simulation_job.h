@@ -41,6 +41,33 @@ enum class EfficiencyForm {
     Coefficients,  // two log-polynomial sections joined at the crossover
 };
 
+// How full-energy peaks are drawn. Independent: our own germanium response
+// (line_response.h), unknown to the analysis. Analysis: the analysis' own
+// peak shape through the calibration stored with the spectrum (the example
+// spectra, and tests that need the fit's own model).
+enum class ResponseMode { Independent, Analysis };
+
+// A response parameter against energy: c0 + c1 x + c2 x^2 with x the energy
+// in MeV, or, for lengths, a multiple of the FWHM at the energy.
+struct EnergyCurve {
+    std::array<double, 3> coeff{};
+    bool perFwhm = false;  // coeff[0] x FWHM (keV)
+
+    double At(double energyKeV, double fwhmKeV) const;
+};
+
+// The independent response of one detector (docs/simulator.md gives the
+// defaults and why). Fractions are of the peak area, lengths in keV; the step
+// is a fraction of the peak height.
+struct LineResponseSettings {
+    ResponseMode mode = ResponseMode::Independent;
+    EnergyCurve tailFraction = {{0.015, 0.025, 0.0}};
+    EnergyCurve tailSlope = {{1.0, 0.0, 0.0}, true};
+    EnergyCurve step = {{0.001, 0.0, 0.0}};
+    EnergyCurve pileupFraction{};  // 0: none (only at high count rates)
+    EnergyCurve pileupSlope = {{2.0, 0.0, 0.0}, true};
+};
+
 struct NuclideRequest {
     std::string name;
     double activity = 0.0;  // Bq at the reference date
@@ -81,6 +108,13 @@ struct SimulationJob {
     std::array<double, 3> lowTail{};
     int highTailTerms = 0;
     std::array<double, 3> highTail{};
+    // How the peaks are drawn; in the independent mode the tails above only
+    // go into the stored calibration.
+    LineResponseSettings response;
+    // A detector calibration file (Det_NN.cal) whose energy and shape
+    // calibration is stored with the spectrum instead of the nominal one;
+    // the peaks are still drawn with the job's own.
+    std::filesystem::path storedCalibration;
 
     // Relative efficiency (%; a 3" x 3" sodium iodide crystal is 100): sets
     // the model efficiency, the escape and Compton fractions and the

@@ -74,7 +74,7 @@ void FillSpectrumRecord(const SimulationJob& job, const SimulationResult& result
     info.SamType.set(d.sampleType);
     info.DataType = CountFormatFor(s);
 
-    s.calibration = result.response.calibration();
+    s.calibration = result.response.storedCalibration();
     s.efficiencyPoints = result.response.points();
     s.efficiencyPointsInUse = result.response.pointsInUse();
     s.fileName = job.output.filename().string();

@@ -25,12 +25,16 @@ class Drawing {
         const double rel = r.relativeEfficiency();
         EscapeRatios escapes;
         if (job_.escapePeaks && kind == PeakKind::FullEnergy) escapes = EscapeRatiosAt(energy, rel);
-        Peak(source, kind, energy, area);
-        Peak(source, PeakKind::SingleEscape, energy - kElectronMass, area * escapes.single);
-        Peak(source, PeakKind::DoubleEscape, energy - 2.0 * kElectronMass, area * escapes.dual);
+        // The steps are scattered photons too: their counts come out of the
+        // Compton continuum, so the total per full-energy count stays.
+        double steps = Peak(source, kind, energy, area);
+        steps +=
+            Peak(source, PeakKind::SingleEscape, energy - kElectronMass, area * escapes.single);
+        steps +=
+            Peak(source, PeakKind::DoubleEscape, energy - 2.0 * kElectronMass, area * escapes.dual);
         if (!job_.compton || kind == PeakKind::CascadeSum) return;
         const double scattered =
-            area * TotalToPeak(energy, rel) - area * (escapes.single + escapes.dual);
+            area * TotalToPeak(energy, rel) - area * (escapes.single + escapes.dual) - steps;
         DrawCompton(canvas_, r, energy, std::max(scattered, 0.0));
         if (energy > kLeastBackscatterLine)
             Peak(source, PeakKind::Backscatter, BackscatterEnergy(energy),
@@ -45,13 +49,17 @@ class Drawing {
     std::vector<double> Counts() const { return canvas_.counts(); }
 
   private:
-    void Peak(const std::string& source, PeakKind kind, double energy, double area) {
-        if (!(area >= job_.smallestArea) || !(area > 0.0) || !(energy > 0.0)) return;
+    // Draws a peak and returns the counts of its step (independent response).
+    double Peak(const std::string& source, PeakKind kind, double energy, double area) {
+        if (!(area >= job_.smallestArea) || !(area > 0.0) || !(energy > 0.0)) return 0.0;
         const DetectorResponse& r = out_.response;
         const double channel = r.ChannelOf(energy);
-        if (channel < 0.0 || channel > r.channels() - 1) return;
-        double sigma = r.WidthAt(channel);
+        if (channel < 0.0 || channel > r.channels() - 1) return 0.0;
+        const bool independent = job_.response.mode == ResponseMode::Independent;
+        double sigma = independent ? r.CoreFwhmAt(energy) / (2.355 * r.KeVPerChannel(channel))
+                                   : r.WidthAt(channel);
         double landed = 0.0;
+        double step = 0.0;
         if (kind == PeakKind::Backscatter) {
             const double spread = kBackscatterSpread * energy / r.KeVPerChannel(channel);
             sigma = std::sqrt(sigma * sigma + spread * spread);
@@ -59,13 +67,18 @@ class Drawing {
         } else if (kind == PeakKind::Annihilation) {
             sigma *= 2.0;
             landed = DrawGaussian(canvas_, channel, sigma, area);
+        } else if (independent) {
+            const LineShape shape =
+                LineShapeAt(job_.response, energy, r.CoreFwhmAt(energy), r.KeVPerChannel(channel));
+            landed = DrawLine(canvas_, channel, shape, area, &step);
         } else {
             landed = DrawPeak(canvas_, channel, sigma, r.LowTailAt(channel), r.HighTailAt(channel),
                               area);
         }
-        if (!(landed >= job_.smallestArea)) return;
+        if (!(landed >= job_.smallestArea)) return step;
         out_.peaks.push_back(
             {source, kind, energy, channel, 2.355 * sigma * r.KeVPerChannel(channel), landed});
+        return step;
     }
 
     const SimulationJob& job_;

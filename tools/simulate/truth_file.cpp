@@ -31,6 +31,20 @@ std::string Number(const char* format, double value) {
     return text;
 }
 
+std::string CurveRow(const char* name, const EnergyCurve& curve) {
+    std::string row = std::string("response,independent,") + name + "," +
+                      (curve.perFwhm ? "FWHM multiple" : "MeV polynomial");
+    for (double c : curve.coeff) row += "," + Number("%.6g", c);
+    return row + "\n";
+}
+
+// The parameters the peaks were drawn with (docs/simulator.md).
+std::string ResponseTable(const LineResponseSettings& r) {
+    return "record,response,parameter,form,c0,c1,c2\n" + CurveRow("tail_fraction", r.tailFraction) +
+           CurveRow("tail_slope", r.tailSlope) + CurveRow("step", r.step) +
+           CurveRow("pileup_fraction", r.pileupFraction) + CurveRow("pileup_slope", r.pileupSlope);
+}
+
 }  // namespace
 
 std::string TruthCsv(const SimulationJob& job, const SimulationResult& result) {
@@ -47,6 +61,7 @@ std::string TruthCsv(const SimulationJob& job, const SimulationResult& result) {
                "," + Stamp(job.sampleDate, job.sampleTime) + "," +
                Number("%.6g", n.halfLifeSeconds) + "\n";
     }
+    if (job.response.mode == ResponseMode::Independent) csv += ResponseTable(job.response);
     return csv;
 }
 
