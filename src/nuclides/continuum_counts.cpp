@@ -18,13 +18,15 @@ namespace corvalites {
 namespace {
 
 // The fitted peak nearest to the energy within its tolerance; 0 when none.
+// A negative fitted area still makes it the peak at that energy: it centres
+// the window and is no neighbour of itself.
 int FittedPeakAt(const Workspace& ws, float energy) {
     const double tol = EnergyTolerance(ws, energy);
     int best = 0;
     double bestDistance = 0.0;
     for (int k = 1; k <= ws.peaks.count && k < kPeakListRoom; ++k) {
         const PeakRecord& p = ws.peaks[k];
-        if (!(p.fittedArea > 0.0f)) continue;
+        if (p.fitted == 0) continue;
         const double d = std::fabs(ChannelToEnergy(ws, p.centroid) - energy);
         if (d <= tol && (best == 0 || d < bestDistance)) {
             best = k;

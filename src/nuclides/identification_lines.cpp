@@ -116,18 +116,15 @@ bool PrincipalLineFound(const Workspace& ws, const IdentificationScene& scene, C
 
 bool MayHaveBeenEliminated(const Workspace& ws, const IdentificationScene& scene,
                            const Candidate& c) {
-    // A nuclide without strong lines proves nothing either way: no note.
-    bool anyStrong = false;
     for (const GammaLine& line : c.lines) {
         if (!(line.emission > 0.5f * c.ymax)) continue;
-        anyStrong = true;
         const float tol = EnergyTolerance(ws, line.energy);
         bool near = false;
         for (int k = 1; k <= PeakCount(scene) && !near; ++k)
             near = std::fabs(scene.peakEnergy[static_cast<std::size_t>(k)] - line.energy) <= tol;
         if (!near) return false;
     }
-    return anyStrong;
+    return true;
 }
 
 }  // namespace corvalites

@@ -60,8 +60,9 @@ void MatchLines(const Workspace& ws, const IdentificationScene& scene, Candidate
 // (also the strongest line's peak when only principal peaks are used).
 bool PrincipalLineFound(const Workspace& ws, const IdentificationScene& scene, Candidate& c);
 
-// True when every strong line has some peak of the list (present or not)
-// near it, so its peaks may have been taken by background subtraction.
+// True when every strong line (above half the strongest) has some peak of
+// the list (present or not) near it, so its peaks may have been taken by
+// background subtraction; true as well when the nuclide has no such line.
 bool MayHaveBeenEliminated(const Workspace& ws, const IdentificationScene& scene,
                            const Candidate& c);
 

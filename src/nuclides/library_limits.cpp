@@ -78,10 +78,12 @@ void LimitOfNuclide(Workspace& ws, const NuclideRecord& record, std::span<const 
     const std::string shown = DisplayName(record);
     const double halfLife = DecayHalfLife(record);
     const double t = ws.quant.decayIntervalMinutes;
+    // The working lines name the nuclide as the line limits do: the library
+    // name in its eight characters.
     if (halfLife > 0.0 && std::fabs(t) > 20.0 * halfLife) {
         std::string words;
         AppendFormatted(words, "     The Sample age is > 20 times the Halflife of %s\r\n",
-                        shown.c_str());
+                        limit.name.c_str());
         diag += words;
         limit.note = WithoutLineEnd(words);
         return;
@@ -103,7 +105,7 @@ void LimitOfNuclide(Workspace& ws, const NuclideRecord& record, std::span<const 
         std::string words;
         AppendFormatted(words,
                         "     There were no lines for %s within the analysis energy range\r\n",
-                        shown.c_str());
+                        limit.name.c_str());
         diag += words;
         limit.note = WithoutLineEnd(words);
         return;

@@ -53,8 +53,10 @@ void TestMissingLines(Workspace& ws, int libraryIndex, double activity, char& fl
         if (!(line.emission > 0.05f * strongest) || !(line.energy > low && line.energy < high))
             continue;
         if (PresentPeakWithin(ws, line.energy, EnergyTolerance(ws, line.energy))) continue;
-        const double limit =
-            LimitGammasPerSecond(ws, line.energy, false, kLimitOfDetermination, nullptr);
+        // Its working lines go to the diagnostic report, the diagnostic file
+        // open at this point of the analysis.
+        const double limit = LimitGammasPerSecond(ws, line.energy, false, kLimitOfDetermination,
+                                                  &ws.quant.diagnosticText);
         const double percent = 100.0 * limit / (line.emission * activity);
         if (!(percent < 100.0)) continue;
         ws.quant.activityText += MissingLineNote(line.energy, percent);
@@ -129,7 +131,9 @@ void ReportNuclide(Workspace& ws, AnalysisWork& work, const InterferenceSet& set
             q.recalibrationPoints.push_back({ws.peaks[peak].centroid, a.energy});
         block.pairs.push_back({peakEnergy, static_cast<float>(100.0 * l->fraction)});
     }
-    if (allInconsistent && result.flag == kFlagNone) result.flag = kFlagInconsistent;
+    // No line agrees with the others: that outweighs a flag the nuclide
+    // already had (an undetermined '?' from the set forming).
+    if (allInconsistent) result.flag = kFlagInconsistent;
 
     const DecayHalfLife halfLife = HalfLifeForDecay(record);
     if (!(halfLife.minutes > 0.0))
@@ -230,11 +234,14 @@ EvaluationOptions EvaluationOptionsFor(const Workspace& ws) {
     return o;
 }
 
-void DiscountPeak(const Workspace& ws, AnalysisWork& work, int peak) {
+void DiscountPeak(Workspace& ws, AnalysisWork& work, int peak) {
     const EvaluationOptions o = EvaluationOptionsFor(ws);
-    work.peakUncert[static_cast<std::size_t>(peak)] =
-        kDiscountedLinePercent * o.solve.areaSigma / o.solve.activitySigma;
+    const double discounted = kDiscountedLinePercent * o.solve.areaSigma / o.solve.activitySigma;
+    work.peakUncert[static_cast<std::size_t>(peak)] = discounted;
     work.discounted[static_cast<std::size_t>(peak)] = true;
+    // The peak list carries it too, so the peak lines of the reports and the
+    // result rows show the uncertainty the activities were solved with.
+    ws.peaks[peak].gammasPerSecondUncert = static_cast<float>(discounted);
 }
 
 void ReportSet(Workspace& ws, AnalysisWork& work, const InterferenceSet& set,

@@ -18,8 +18,8 @@ namespace corvalites {
 struct Workspace;
 
 struct AnalysisWork {
-    // u(p) by peak number: a working copy, as the consistency check may
-    // discount a peak for the rest of the analysis.
+    // u(p) by peak number, as the sets are solved with it: the consistency
+    // check may discount a peak for the rest of the analysis.
     std::vector<double> peakUncert;
     std::vector<bool> discounted;
     std::vector<double> bestFraction;   // largest share of each peak reported so far
@@ -37,8 +37,9 @@ SetModel BuildSetModel(const Workspace& ws, const AnalysisWork& work, const Inte
 // option, the consistency check and the sampling and calibration terms.
 EvaluationOptions EvaluationOptionsFor(const Workspace& ws);
 
-// Discounts a peak the other lines of its nuclide contradict.
-void DiscountPeak(const Workspace& ws, AnalysisWork& work, int peak);
+// Discounts a peak the other lines of its nuclide contradict, in the working
+// copy and in the peak list.
+void DiscountPeak(Workspace& ws, AnalysisWork& work, int peak);
 
 // The reporting pass over a solved set, nuclide by nuclide in column order.
 void ReportSet(Workspace& ws, AnalysisWork& work, const InterferenceSet& set,

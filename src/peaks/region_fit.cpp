@@ -114,11 +114,14 @@ bool TrimEnds(Workspace& ws, FitRegion& r) {
     const Extent le = PeakExtent(ws, r, last);
     const double sigmaF = r.width[0];
     const double sigmaL = r.width[r.peakCount - 1];
-    double startLimit = list[first].centroid - fe.left;
+    // The start may come no further in than the first peak's extent (less
+    // a width when nothing lies close before it), the end no further than
+    // the last peak's extent plus a width. The width is taken off after the
+    // start limit is made whole, so that limit need not be a whole channel.
+    double lowest = static_cast<int>(list[first].centroid - fe.left);
     const bool isolated =
         first == 1 || list[first].centroid - list[first - 1].centroid > 3.0 * fe.left;
-    if (isolated) startLimit -= sigmaF;
-    const int lowest = static_cast<int>(startLimit);
+    if (isolated) lowest -= sigmaF;
     const int highest = static_cast<int>(list[last].centroid + le.right + sigmaL);
     const int maxStart = static_cast<int>(2.0 * sigmaF) + 4;
     const int maxEnd = static_cast<int>(2.0 * sigmaL) + 4;
@@ -129,7 +132,8 @@ bool TrimEnds(Workspace& ws, FitRegion& r) {
     while (!ws.stop.Requested() && StandardisedResiduals(ws, r) == 1) {
         const double rs = r.residuals[0];
         const double re = r.residuals[static_cast<std::size_t>(r.channelCount() - 1)];
-        const bool canStart = rs > startLevel && movedStart < maxStart && r.startChannel < lowest;
+        const bool canStart =
+            rs > startLevel && movedStart < maxStart && r.startChannel + 1 <= lowest;
         const bool canEnd = re > endLevel && movedEnd < maxEnd && r.endChannel > highest;
         if (!canStart && !canEnd) break;
         if (canStart && (!canEnd || rs >= re)) {

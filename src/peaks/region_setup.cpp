@@ -243,11 +243,15 @@ RegionSetupResult SetUpRegion(Workspace& ws, FitRegion& r, const RegionSetupOpti
         r.stepContinuum = false;
         r.stepLike = false;
         r.continuumFixed = false;
-        r.linearAdequate = false;
         r.haveSolution = false;
         r.widthLimitReached = false;
         r.doubleWidth511 = false;
-        r.leftLevel = r.rightLevel = r.stepMeasure = 0.0f;
+        // The part of a split region keeps what the limits of the whole
+        // found beside it; only the limits set it otherwise.
+        if (!r.forced) {
+            r.linearAdequate = false;
+            r.leftLevel = r.rightLevel = r.stepMeasure = 0.0f;
+        }
         if (r.firstPeak < 1) r.firstPeak = 1;
         const bool forced = r.forced || r.userRegion;
         if (!forced && r.firstPeak > list.count) {

@@ -38,7 +38,9 @@ struct RegionSetupResult {
 // set by the user takes the peaks strictly inside its limits; a first peak
 // with a stored continuum code brings back its stored region. Otherwise
 // neighbouring peaks are grouped and the limits set. The region fitted last
-// (ws.fitting) set up again keeps the widths and tails `region` holds.
+// (ws.fitting) set up again keeps the widths and tails `region` holds; the
+// part of a split (forced) region keeps the background levels, step measure
+// and linear-adequate mark found for the whole.
 RegionSetupResult SetUpRegion(Workspace& ws, FitRegion& region,
                               const RegionSetupOptions& options = {});
 

@@ -175,6 +175,34 @@ TEST_F(ActivityTest, ConsistencyCheckDiscountsTheOutlyingPeakAndEnds) {
         << ws.quant.activityText;
 }
 
+TEST_F(ActivityTest, DiscountedPeakUncertaintyIsWrittenIntoThePeakList) {
+    // The discounted u(p) is 99.9 s_a / s, so that its line uncertainty at
+    // the activity sigma is 99.9 %; the other peaks keep theirs.
+    ws.params.ConsistencyCheck = 1;
+    AddNuclide("Multi", {{100.0f, 0.2f, 0.0f},
+                         {200.0f, 0.2f, 0.0f},
+                         {300.0f, 0.2f, 0.0f},
+                         {400.0f, 0.2f, 0.0f},
+                         {500.0f, 0.2f, 0.0f}});
+    for (float e : {100.0f, 200.0f, 300.0f, 400.0f, 500.0f})
+        AddPeak(e, e == 300.0f ? 500.0 : 250.0, 1.0f);
+    struct Case {
+        float areaSigma, activitySigma;
+    };
+    for (const Case& c : {Case{1.0f, 1.0f}, Case{2.0f, 1.0f}, Case{1.0f, 2.0f}}) {
+        ws.params.AreaSigma = c.areaSigma;
+        ws.params.ActSigma = c.activitySigma;
+        for (int k = 1; k <= ws.peaks.count; ++k) ws.peaks[k].gammasPerSecondUncert = 1.0f;
+        ASSERT_EQ(QuantitativeAnalysis(ws), 1);
+        ASSERT_NE(Reported("Multi"), nullptr);
+        for (int k = 1; k <= ws.peaks.count; ++k)
+            EXPECT_FLOAT_EQ(ws.peaks[k].gammasPerSecondUncert,
+                            k == 3 ? 99.9f * c.areaSigma / c.activitySigma : 1.0f)
+                << "peak " << k << ", sigmas " << c.areaSigma << " " << c.activitySigma;
+        EXPECT_TRUE(InActivityReport(" *   2.5000e+03   99.9  \r\n")) << ws.quant.activityText;
+    }
+}
+
 TEST_F(ActivityTest, SingularSetLeavesItsNuclidesUndetermined) {
     // Cc's lines are those of Aa and Bb together.
     AddNuclide("Aa", {{100.0f, 0.5f, 0.0f}, {200.0f, 0.5f, 0.0f}});
@@ -212,6 +240,13 @@ TEST_F(ActivityTest, MissingStrongLineBelowTheFoundActivityFlagsTheNuclide) {
     EXPECT_EQ(Reported("Co-60")->flag, '*');
     EXPECT_EQ(Reported("Co-60")->name, "Co-60  *");
     EXPECT_TRUE(InActivityReport(" * No Peak at 1332.5 keV, Limit of Determination only "));
+    // The limit's working lines go to the diagnostic report, after the
+    // identification lines of the nuclide.
+    EXPECT_TRUE(InDiagnosticReport(
+        "Co-60    - Only found 1 Peaks out of 2\r\n"
+        "                                    1327.0    1337.0       19.7  ( n=8, 2m=6 )\r\n"
+        "      Using Poisson distribution                           27.0\r\n"))
+        << ws.quant.diagnosticText;
 }
 
 TEST_F(ActivityTest, EmptyOrBackgroundOnlyPeakListsSaySoAndNothingMore) {

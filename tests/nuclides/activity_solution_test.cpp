@@ -207,30 +207,37 @@ TEST_F(SetFormingTest, SetGrowsThroughSharedPeaksAndStopsAtItsLimits) {
 
 TEST_F(ActivityTest, MisfitOfAHundredAndFiftyPercentFlagsTheLineAndTheNuclide) {
     // A's only line shares peak 1 with B; the activities given explain 150 %
-    // of the peak by A alone.
+    // of the peak by A alone. All of A's lines are inconsistent, so A gets
+    // '!' whatever flag it had before.
     AddPeak(100.0f, 100.0, 2.0f);
     AddPeak(200.0f, 50.0, 2.0f);
     AddNuclide("Aa", {{100.0f, 1.0f, 0.0f}});
     AddNuclide("Bb", {{100.0f, 0.5f, 0.0f}, {200.0f, 0.5f, 0.0f}});
-    Identified(0, {{1, 1.0f}});
-    Identified(1, {{1, 0.5f}, {2, 0.5f}});
-    InterferenceSet set;
-    ASSERT_EQ(FormInterferenceSet(ws.quant, ws.peaks.count, set), SetForming::Formed);
-    AnalysisWork work = StartAnalysisWork(ws);
-    ws.quant.peakAttribution.assign(3, -1);
-    const SetModel m = BuildSetModel(ws, work, set);
-    const EvaluationOptions o = EvaluationOptionsFor(ws);
-    const auto e = EvaluateSet(m, {150.0, 0.0}, {1.0, 0.0, 0.0, 1.0}, o);
-    ASSERT_EQ(e[0].lines.size(), 1u);
-    EXPECT_NEAR(e[0].lines[0].fraction, 1.5, 1e-9);
-    EXPECT_NEAR(e[0].lines[0].misfit, 50.0, 1e-9);
-    EXPECT_NEAR(e[0].lines[0].tolerance, 6.0, 1e-9);
-    ReportSet(ws, work, set, e);
-    EXPECT_EQ(ws.quant.identified[0].flag, '!');
-    EXPECT_NE(ws.quant.activityText.find("   1   100.00   100.00   0.00  100.00     150.0 "
-                                         "!   1.0000e+02    2.0  Bb     \r\n"),
-              std::string::npos)
-        << ws.quant.activityText;
+    for (char before : {kFlagNone, kFlagUndetermined}) {
+        ws.quant = QuantitativeResults{};
+        Identified(0, {{1, 1.0f}});
+        Identified(1, {{1, 0.5f}, {2, 0.5f}});
+        ws.quant.identified[0].flag = before;
+        InterferenceSet set;
+        ASSERT_EQ(FormInterferenceSet(ws.quant, ws.peaks.count, set), SetForming::Formed);
+        AnalysisWork work = StartAnalysisWork(ws);
+        ws.quant.peakAttribution.assign(3, -1);
+        const SetModel m = BuildSetModel(ws, work, set);
+        const EvaluationOptions o = EvaluationOptionsFor(ws);
+        const auto e = EvaluateSet(m, {150.0, 0.0}, {1.0, 0.0, 0.0, 1.0}, o);
+        ASSERT_EQ(e[0].lines.size(), 1u);
+        EXPECT_NEAR(e[0].lines[0].fraction, 1.5, 1e-9);
+        EXPECT_NEAR(e[0].lines[0].misfit, 50.0, 1e-9);
+        EXPECT_NEAR(e[0].lines[0].tolerance, 6.0, 1e-9);
+        ReportSet(ws, work, set, e);
+        EXPECT_EQ(ws.quant.identified[0].flag, '!') << "before: '" << before << "'";
+        ASSERT_FALSE(ws.quant.reported.empty());
+        EXPECT_EQ(ws.quant.reported[0].flag, '!') << "before: '" << before << "'";
+        EXPECT_NE(ws.quant.activityText.find("   1   100.00   100.00   0.00  100.00     150.0 "
+                                             "!   1.0000e+02    2.0  Bb     \r\n"),
+                  std::string::npos)
+            << ws.quant.activityText;
+    }
 }
 
 }  // namespace

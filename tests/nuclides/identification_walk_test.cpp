@@ -205,6 +205,36 @@ TEST_F(IdentificationTest, IdentifiedListRefusesBeyondItsRoom) {
         Diagnosed("Not entered N299    , the list of 299 identified nuclides is full.\r\n"));
 }
 
+TEST_F(IdentificationTest, BackgroundNoteWhenEveryStrongLineHasSomePeak) {
+    // A rejected nuclide gets the note when each of its lines above half the
+    // strongest (in the range) has a peak of the list, present or not, within
+    // tol(E); so does one without any such line. With no line in the range
+    // the strongest is 0 and every line with some emission must have a peak.
+    ws.params.BkgSubtract = 1;
+    ws.params.MinConfidence = 1.1f;  // every nuclide is rejected
+    AddPeak(300.0f, 0.0f, false);    // taken by background subtraction
+    AddPeak(900.0f, 50.0f);
+    AddNuclide("Gone", {{300.2f, 0.8f, 0.0f}, {900.0f, 0.6f, 0.0f}, {1500.0f, 0.3f, 0.0f}});
+    AddNuclide("Missing", {{300.2f, 0.8f, 0.0f}, {1500.0f, 0.6f, 0.0f}});
+    AddNuclide("Outside", {{300.0f, 0.0f, 0.0f}, {2500.0f, 0.9f, 0.0f}});
+    AddNuclide("Zeroes", {{700.0f, 0.0f, 0.0f}});
+    AddNuclide("NoLines", {});
+    Identify();
+    struct Case {
+        const char* name;
+        bool note;
+    };
+    for (const Case& c : {Case{"Gone    ", true}, Case{"Missing ", false}, Case{"Outside ", false},
+                          Case{"Zeroes  ", true}, Case{"NoLines ", true}}) {
+        EXPECT_TRUE(Diagnosed(std::string("Rejected  ") + c.name + "\r\n")) << c.name;
+        EXPECT_EQ(Diagnosed(std::string(" ") + c.name +
+                            " may have been eliminated by Background Subtraction.\r\n"),
+                  c.note)
+            << c.name << "\n"
+            << ws.quant.diagnosticText;
+    }
+}
+
 TEST_F(IdentificationTest, DiagnosticReportOfASmallSpectrum) {
     ws.params.BkgSubtract = 1;
     AddPeak(121.8f, 50.0f);

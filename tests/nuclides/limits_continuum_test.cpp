@@ -86,6 +86,46 @@ TEST_F(LimitsTest, WantedFittedPeakIsTakenOutOfTheSum) {
     EXPECT_NEAR(kept.counts, 1716.1432 + (12.01 / 28.0 + 1.0) * 12.01 * 5000.0 / 35.0, 1.0);
 }
 
+TEST_F(LimitsTest, FittedPeakAtTheEnergyCentresTheWindowWhateverTheSignOfItsArea) {
+    // The line at 500 keV (channel 1000) has a fitted peak 0.6 channel above
+    // it, within the tolerance of 1.5 channels. Whatever its area, it is the
+    // peak at E: the window is the wide one (h + q each side of the
+    // centroid), and a wanted area is taken out of the sum, a negative one
+    // putting counts back.
+    struct Case {
+        float area;
+        int fitted;
+        bool peakAtE;
+        int low, high;
+    };
+    const Case cases[] = {
+        {500.0f, 1, true, 983, 1017},
+        {-300.0f, 1, true, 983, 1017},
+        // Not fitted: an ordinary neighbour within n, so the narrow window.
+        {0.0f, 0, false, 993, 1007},
+    };
+    for (const Case& c : cases) {
+        ws.peaks.count = 0;
+        const int k = AddPeak(1000.6f, c.area);
+        ws.peaks[k].fitted = c.fitted;
+        const int channels = c.high - c.low + 1;
+        const double twoM = channels - 7.0;
+        double sum = channels * 100.0;
+        if (c.peakAtE) sum -= c.area;
+        const double expected = (12.01 / twoM + 1.0) * 12.01 * sum / channels;
+
+        std::string diag;
+        const ContinuumCounts b = ComputeContinuumCounts(ws, 500.0f, true, 1, &diag);
+        EXPECT_EQ(b.peakFound, c.peakAtE) << c.area;
+        EXPECT_NEAR(b.counts, expected, 1e-6) << c.area;
+        EXPECT_NE(diag.find(WindowLine(c.low * 0.5, c.high * 0.5, expected, 12.01, twoM)),
+                  std::string::npos)
+            << c.area << "\n"
+            << diag;
+        if (c.peakAtE) EXPECT_DOUBLE_EQ(b.peakArea, c.area);
+    }
+}
+
 TEST_F(LimitsTest, UpperLimitFitsASinglePeakWhenNoneWasFitted) {
     AddGaussian(1000.0, 3000.0);
     // What the analysis' fit remembers must stay as it is.

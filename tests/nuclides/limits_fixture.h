@@ -56,13 +56,14 @@ struct LimitsTest : ::testing::Test, ShellFixture {
         }
     }
 
-    // Appends a peak to the list (call in ascending centroid).
+    // Appends a peak to the list (call in ascending centroid); a peak with a
+    // fitted area, of either sign, counts as fitted.
     int AddPeak(float centroid, float fittedArea = 0.0f) {
         const int k = ++ws.peaks.count;
         ws.peaks[k].centroid = centroid;
         ws.peaks[k].nearestChannel = static_cast<int>(centroid + 0.5f);
         ws.peaks[k].fittedArea = fittedArea;
-        ws.peaks[k].fitted = fittedArea > 0.0f ? 1 : 0;
+        ws.peaks[k].fitted = fittedArea != 0.0f ? 1 : 0;
         return k;
     }
 };

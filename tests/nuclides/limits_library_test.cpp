@@ -65,7 +65,7 @@ TEST_F(LibraryLimitsTest, WritesEveryWorkingLineAndFillsTheLimits) {
         " I-131        364.5     1.672e+00\r\n"
         "                                     628.0     645.0     1716.1  ( n=12, 2m=28 )\r\n"
         " I-131        637.0     1.904e+01\r\n"
-        "     There were no lines for Co-60 within the analysis energy range\r\n";
+        "     There were no lines for Co-60    within the analysis energy range\r\n";
     EXPECT_EQ(ws.quant.lodDiagnosticText, expected);
     EXPECT_EQ(DiagnosticFile(), expected);
 
@@ -82,7 +82,7 @@ TEST_F(LibraryLimitsTest, WritesEveryWorkingLineAndFillsTheLimits) {
     EXPECT_NEAR(iodine.specificLimit, kLineGps / 0.815, 1e-6);
     const NuclideLimit& co = ws.quant.limits[2];
     EXPECT_FALSE(co.computed);
-    EXPECT_EQ(co.note, "     There were no lines for Co-60 within the analysis energy range");
+    EXPECT_EQ(co.note, "     There were no lines for Co-60    within the analysis energy range");
     EXPECT_EQ(co.specificLimit, 0.0);
 }
 
@@ -111,11 +111,11 @@ TEST_F(LibraryLimitsTest, TooOldASampleGetsWordsInsteadOfAValue) {
     ASSERT_EQ(ComputeLibraryLimits(ws), 1);  // Cs-137 only
     const NuclideLimit& iodine = ws.quant.limits[1];
     EXPECT_FALSE(iodine.computed);
-    EXPECT_EQ(iodine.note, "     The Sample age is > 20 times the Halflife of I-131");
+    EXPECT_EQ(iodine.note, "     The Sample age is > 20 times the Halflife of I-131   ");
     EXPECT_NE(ws.quant.lodDiagnosticText.find(
-                  "     The Sample age is > 20 times the Halflife of I-131\r\n"),
+                  "     The Sample age is > 20 times the Halflife of I-131   \r\n"),
               std::string::npos);
-    EXPECT_EQ(ws.quant.lodDiagnosticText.find(" I-131   "), std::string::npos);
+    EXPECT_EQ(ws.quant.lodDiagnosticText.find(" I-131       364.5"), std::string::npos);
 }
 
 TEST_F(LibraryLimitsTest, ReportedNuclidesArePassedOver) {

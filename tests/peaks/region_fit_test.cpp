@@ -106,6 +106,23 @@ TEST_F(RegionFitTest, WidthFollowsTheDataWithinTheAllowedChange) {
     EXPECT_FLOAT_EQ(region.width[0], 2.0f);
 }
 
+TEST_F(RegionFitTest, TrimmedStartStopsAWidthBeforeTheWholeExtent) {
+    // Width 2.3, fixed, on a single peak of significance 50: left extent
+    // 3.25 x 2.3 = 7.475 channels, so the start may come in to
+    // trunc(1000 - 7.475) - 2.3 = 989.7, that is channel 989 (not 990, as
+    // trunc(1000 - 7.475 - 2.3) would allow). Counts raised on the channels
+    // up to 989 keep the residual at the start high all the way in.
+    Calibrate(2.3f);
+    ws.params.IterWidth = 0;
+    ws.params.IterPosSingle = 0;
+    ws.params.RegionEndChannels = 10;  // the region starts at 986
+    Build(2048, 200.0, {{1000.0, 20000.0}});
+    for (int c = 986; c <= 989; ++c) ws.spectrum.counts[static_cast<std::size_t>(c)] += 400.0;
+    ASSERT_EQ(Fit({1000.0}).ok, 1);
+    ASSERT_EQ(region.peakCount, 1);
+    EXPECT_EQ(region.startChannel, 989);
+}
+
 TEST_F(RegionFitTest, AnnihilationPeakKeepsDoubleWidthOnlyWhenItFitsBetter) {
     ws.params.Double511 = 1;
     ws.params.IterWidth = 0;  // the doubled width alone must explain the data

@@ -92,6 +92,45 @@ TEST_F(SetupTest, StoredContinuumCodeBringsBackItsRegion) {
     EXPECT_FALSE(r.stepLike);
 }
 
+TEST_F(SetupTest, SplitPartKeepsTheBackgroundFoundBesideTheWhole) {
+    // A doublet on a sloping continuum: the levels beside it differ, and a
+    // straight line fits both background windows.
+    auto& y = ws.spectrum.counts;
+    for (int c = 0; c < ws.spectrum.info.NumChannels; ++c) y[c] = 100.0 + 0.2 * c;
+    AddPeak({1000.0, 5000.0});
+    AddPeak({1018.0, 5000.0});
+    Peaks({1000, 1018}, 50.0f);
+    ASSERT_EQ(SetUpFrom(1).ok, 1);
+    ASSERT_EQ(region.peakCount, 2);
+    const float left = region.leftLevel;
+    const float right = region.rightLevel;
+    const float step = region.stepMeasure;
+    ASSERT_GT(left, 250.0f);
+    ASSERT_GT(right, left);
+    ASSERT_GT(step, 0.0f);
+    ASSERT_TRUE(region.linearAdequate);
+
+    // Its first part set up again as a forced region keeps them.
+    region.forced = true;
+    region.endChannel = 1009;
+    ASSERT_EQ(SetUpFrom(1).ok, 1);
+    EXPECT_EQ(region.peakCount, 1);
+    EXPECT_EQ(region.endChannel, 1009);
+    EXPECT_FLOAT_EQ(region.leftLevel, left);
+    EXPECT_FLOAT_EQ(region.rightLevel, right);
+    EXPECT_FLOAT_EQ(region.stepMeasure, step);
+    EXPECT_TRUE(region.linearAdequate);
+
+    // A region the user sets has nothing measured beside it.
+    region.forced = false;
+    region.userRegion = true;
+    ASSERT_EQ(SetUpFrom(1).ok, 1);
+    EXPECT_FLOAT_EQ(region.leftLevel, 0.0f);
+    EXPECT_FLOAT_EQ(region.rightLevel, 0.0f);
+    EXPECT_FLOAT_EQ(region.stepMeasure, 0.0f);
+    EXPECT_FALSE(region.linearAdequate);
+}
+
 // A single peak at 500 keV on a flat continuum: sigma 2, low tail 3.5,
 // extents 8.3 left and 6.5 right (significance 50), margin 15 x 0.6667.
 TEST_F(SetupTest, SinglePeakLimitsAndTheExtraWidth) {
