@@ -19,6 +19,7 @@
 #include "peaks/region_completion.h"
 #include "peaks/region_fit.h"
 #include "peaks/region_setup.h"
+#include "peaks/wide_peak_pair.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -178,6 +179,49 @@ Change AddCandidate(Workspace& ws, FitSession& session) {
     return Change::kRefit;
 }
 
+// A peak wider than the calibration allows, tried as two: the pair replaces
+// it when it fits clearly better (the region is then fitted afresh), else
+// the list and the region's fit are put back as they were.
+Change TryWidePeakPair(Workspace& ws, FitSession& session) {
+    FitRegion& r = *session.region;
+    if (ws.params.TryWidePeakPairs == 0 || !ws.lookForNewPeaks || ws.stop.Requested())
+        return Change::kNone;
+    const WidePeakPair pair = ProposeWidePeakPair(ws, r, session.triedPairs);
+    if (pair.peak == 0) return Change::kNone;
+    session.triedPairs.push_back(ws.peaks[pair.peak].centroid);
+    const PeakList savedPeaks = ws.peaks;
+    const FittingState savedFitting = ws.fitting;
+    const auto savedRegion = std::make_unique<FitRegion>(r);
+    const float single = r.goodnessOfFit;
+
+    ClearRegionCodes(ws, r);
+    PeakRecord& lower = ws.peaks[pair.peak];
+    lower.centroid = pair.lower;
+    lower.nearestChannel = static_cast<int>(std::lround(pair.lower));
+    const float significance = lower.significance;
+    const int upper = InsertPeakAtChannel(ws, static_cast<int>(std::lround(pair.upper)), &r);
+    bool kept = false;
+    if (upper > 0) {
+        ws.peaks[upper].centroid = pair.upper;
+        ws.peaks[upper].significance = significance;
+        RegionSetupOptions options;
+        options.firstRegion = r.firstPeak == 1;
+        options.newPeakPending = true;  // no peak is dropped at the LLD step meanwhile
+        kept = SetUpRegion(ws, r, options).ok != 0 && FitAndMeasure(ws, r) &&
+               r.candidateChannel == 0 && PairFitsBetter(ws, r, upper - 1, single);
+    }
+    if (!kept) {
+        ws.peaks = savedPeaks;
+        ws.fitting = savedFitting;
+        r = *savedRegion;
+        return Change::kNone;
+    }
+    ws.status.Show(Format(" Fitting the Peak at %3.1f keV as two", ChannelToEnergy(ws, pair.lower)));
+    ClearRegionCodes(ws, r);
+    ws.fitting.peakAdded = true;
+    return Change::kRefit;
+}
+
 // The peak added to this region keeps pointing at it when another goes.
 void FollowRemoval(FitSession& session, int removed) {
     if (session.addedPeak == removed)
@@ -295,6 +339,7 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
     ws.stop.Clear();
     fitting.peakAdded = fitting.peakRemoved = false;
     session.addedPeak = 0;
+    session.triedPairs.clear();
     r.solveCount = 0;
     r.solveLimit = session.regionSolveLimit;
     if (r.firstPeak <= 0) r.firstPeak = 1;
@@ -350,6 +395,7 @@ int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
         r.forced = false;
         if (KeepQuestion(ws, session, automatic) == Change::kRefit) continue;
         if (AddCandidate(ws, session) == Change::kRefit) continue;
+        if (TryWidePeakPair(ws, session) == Change::kRefit) continue;
         const int listed = ws.peaks.count;
         if (RemovalCheck(ws, session) == Change::kRefit) {
             if (ws.peaks.count == 0 || ws.peaks.currentPeak < 0)

@@ -5,6 +5,7 @@
 // telling an observer (the peak fitting report, a plot) about each region.
 
 #include <memory>
+#include <vector>
 
 #include "peaks/fit_observer.h"
 #include "peaks/fit_region.h"
@@ -31,6 +32,7 @@ struct FitSession {
     int cursorChannel = 0;
     int agreedChannel = 0;
     int addedPeak = 0;                // the peak added last in this region, 0 when none
+    std::vector<float> triedPairs;    // centroids of wide peaks tried as pairs in this region
     FitObserver* observer = nullptr;  // none: nobody is told
     int regionSolveLimit = kRegionSolveLimit;
 

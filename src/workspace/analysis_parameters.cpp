@@ -23,7 +23,7 @@
 // 1740 i16 report window      1744 i32 InterpolatedEff   1748 i16 LODCheckThreshold
 // 1752, 1756, 1760 i32        1764 8 bytes report window 1772 i32 Checksum
 // 1776 4 x i32 window         1792 i32 LargePoints       1796 f32 WidthFactor
-// 1800 c16 NumberedPrefix     1816 2 x i32 print margins
+// 1800 c16 NumberedPrefix     1816 2 x i32 print margins 1824 i32 TryWidePeakPairs
 
 namespace corvalites {
 namespace {
@@ -150,6 +150,7 @@ void VisitParameterFields(Fields& f, Record& p) {
     f.f32(1796, p.WidthFactor);
     f.text(1800, p.NumberedPrefix);
     f.i32s(1816, p.printMargins);
+    f.i32(1824, p.TryWidePeakPairs);
 }
 
 }  // namespace

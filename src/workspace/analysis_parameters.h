@@ -146,6 +146,9 @@ struct AnalysisParameters {
     float WidthFactor = 0.0f;
     FixedText<16> NumberedPrefix;
     std::array<std::int32_t, 2> printMargins{};
+    // Fit a peak wider than the calibration allows as two when that fits
+    // clearly better (0 in records written before the switch existed).
+    std::int32_t TryWidePeakPairs = 0;
 
     // The record as last read or written; its reserved bytes are carried into
     // the next write.

@@ -98,6 +98,58 @@ TEST_F(FittingDriverTest, HiddenPeakIsFoundInTheResidualsAndAdded) {
     EXPECT_TRUE(StatusSaw("Adding Peak at"));
 }
 
+// Two lines 0.7 FWHM apart, listed as one peak: the width fit runs into its
+// limit and the residual search may not look within a width of the peak.
+// Tried as a pair, both lines come out; without the trial one peak carries
+// the width mark.
+TEST_F(FittingDriverTest, PeakWiderThanAllowedIsFittedAsThePairItHides) {
+    ws.lookForNewPeaks = true;
+    const double apart = 0.7 * 2.355 * width;
+    for (const bool pairs : {false, true}) {
+        SCOPED_TRACE(pairs ? "pair trial on" : "pair trial off");
+        ws.params.TryWidePeakPairs = pairs ? 1 : 0;
+        Build(2048, 100.0, {{800.0, 3000.0}, {800.0 + apart, 3000.0}});
+        AddNoise(7);
+        List({800.0 + 0.5 * apart});
+        ASSERT_EQ(FitAllPeaks(ws, report), 1);
+        if (!pairs) {
+            ASSERT_EQ(ws.peaks.count, 1);
+            EXPECT_TRUE(ws.peaks[1].widthAtLimit);
+            continue;
+        }
+        ASSERT_EQ(ws.peaks.count, 2) << ::testing::PrintToString(Centroids());
+        EXPECT_TRUE(AllFitted());
+        EXPECT_NEAR(ws.peaks[1].centroid, 800.0, 0.5);
+        EXPECT_NEAR(ws.peaks[2].centroid, 800.0 + apart, 0.5);
+        EXPECT_NEAR(ws.peaks[1].fittedArea, 3000.0, 600.0);
+        EXPECT_NEAR(ws.peaks[2].fittedArea, 3000.0, 600.0);
+        EXPECT_FALSE(ws.peaks[1].widthAtLimit || ws.peaks[2].widthAtLimit);
+        EXPECT_TRUE(StatusSaw("as two"));
+    }
+}
+
+// A lone line that is merely a little wide, and a wide peak at 511 keV, stay
+// single.
+TEST_F(FittingDriverTest, WidePeakTrialLeavesSinglePeaksAlone) {
+    ws.lookForNewPeaks = true;
+    ws.params.TryWidePeakPairs = 1;
+    struct Case {
+        double centroid;
+        double sigma;
+        const char* what;
+    };
+    for (const Case& c : {Case{800.0, 1.1 * width, "10 % wider than calibrated"},
+                          Case{1022.0, 1.6 * width, "the annihilation line"}}) {
+        SCOPED_TRACE(c.what);
+        Build(2048, 100.0, {{c.centroid, 30000.0, c.sigma}});
+        AddNoise(11);
+        List({c.centroid});
+        ASSERT_EQ(FitAllPeaks(ws, report), 1);
+        EXPECT_EQ(ws.peaks.count, 1) << ::testing::PrintToString(Centroids());
+        EXPECT_FALSE(StatusSaw("as two"));
+    }
+}
+
 TEST_F(FittingDriverTest, AskedAdditionThatIsDeclinedAddsNothing) {
     ws.lookForNewPeaks = true;
     ws.params.PromptAddPeak = 1;

@@ -33,6 +33,8 @@ AnalysisParameters ShippedDefaults() {
     p.MaxWidthChange = 0.2f;   // a fitted width may differ by 20 % from the calibration
     p.NewPeakDiscrim = 4.0f;   // residual peaks need more evidence than first-pass peaks
     p.NewPeaks = 1;            // hidden multiplet components are common
+    // Lines 0.7-0.8 FWHM apart are found as pairs (measured on simulated doublets).
+    p.TryWidePeakPairs = 1;
     p.IterPosSingle = 1;
     p.IterPosMulti = 1;
     p.IterWidth = 1;
