@@ -3,7 +3,7 @@
 // per-peak shape values, and the linear solution with its covariance. Owned
 // by whoever fits: the fitting driver keeps one for the analysis from region
 // to region, and a calibration or a single-peak test fits one of its own
-// without disturbing it. Some 320 kB of work arrays: kept on the heap.
+// without disturbing it. Some 380 kB of work arrays: kept on the heap.
 
 #include <array>
 
@@ -56,6 +56,15 @@ struct FitRegion {
 
     // Shape of each peak at unit amplitude, per region channel.
     std::array<std::array<double, kMaxGrowingPeaks>, kMaxRegionChannels> basis{};
+    // Long low-energy tails of strong peaks (charge lost in the crystal): an
+    // exponential of `tailSlope` widths convolved with the peak's Gaussian,
+    // of unit area, each with its own amplitude after the peak amplitudes in
+    // the solution. `tailPeak` holds the region index of each tail's peak.
+    int tailCount = 0;
+    std::array<int, kMaxGrowingPeaks> tailPeak{};
+    float tailSlope = 0.0f;
+    bool longTailsOff = false;  // a calibration fits the shape of the model alone
+    std::array<std::array<double, kMaxGrowingPeaks>, kMaxRegionChannels> tailBasis{};
     std::array<float, kMaxRegionChannels> residuals{};  // data minus fit
     // The step continuum's running integral of the peaks per region channel
     // (-1 to +1), and whether the current solution was found with it.

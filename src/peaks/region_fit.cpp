@@ -358,7 +358,7 @@ RegionFitResult FitCurrentRegion(Workspace& ws, FitRegion& r, const RegionFitOpt
         r.haveSolution = false;
         return result;
     }
-    for (int j = 0; j < r.peakCount; ++j)
+    for (int j = 0; j < r.peakCount + r.tailCount; ++j)
         r.solver.solution[r.continuumTerms + j] = firstPass[r.continuumTerms + j];
     r.goodnessOfFit = goodness;
     result.ok = 1;

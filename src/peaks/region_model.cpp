@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "calibration/current_calibration.h"
 #include "workspace/workspace.h"
@@ -13,10 +14,12 @@ namespace {
 constexpr double kSmallestWidth = 0.1;
 // Shapes this far out are treated as zero without underflowing the normal matrix.
 constexpr double kFarShape = 1e-20;
+// A low-tail distance no channel reaches: the shape stays Gaussian.
+constexpr double kNoJunction = 1e30;
 
 bool Solvable(const Workspace& ws, const FitRegion& r) {
     const int channels = std::min<int>(ws.spectrum.info.NumChannels, kMaxChannels);
-    const int m = r.continuumTerms + r.peakCount;
+    const int m = r.continuumTerms + r.peakCount + r.tailCount;
     const bool terms =
         r.stepContinuum ? r.continuumTerms == 2 : r.continuumTerms == 2 || r.continuumTerms == 3;
     return terms && r.peakCount >= 1 && r.peakCount <= kMaxGrowingPeaks && m <= kMaxSolverSize &&
@@ -82,6 +85,12 @@ bool ComputeStepBasis(FitRegion& r, const std::vector<double>& y) {
     return true;
 }
 
+bool HasLongTail(const FitRegion& region, int peak) {
+    for (int k = 0; k < region.tailCount; ++k)
+        if (region.tailPeak[k] == peak) return true;
+    return false;
+}
+
 }  // namespace
 
 double PeakShape(double d, double sigma, double lowTail, double highTail) {
@@ -100,13 +109,30 @@ double RegionPeakShape(const FitRegion& region, int peak, double channel) {
     if (region.widthFactor != 0.0f)
         sigma -= std::min(std::fabs(d), 3.0 * sigma0) * region.widthFactor;
     sigma = std::max(sigma, kSmallestWidth);
-    return PeakShape(d, sigma, region.lowTail[j], region.highTail[j]);
+    // A peak with a long tail of its own has a Gaussian core: the tail takes
+    // the low side the short exponential would otherwise describe.
+    const double low = HasLongTail(region, j) ? kNoJunction : region.lowTail[j];
+    return PeakShape(d, sigma, low, region.highTail[j]);
+}
+
+double LongTailShape(double d, double sigma, double slope) {
+    if (!(sigma > 0.0) || !(slope > 0.0)) return 0.0;
+    const double u = (d / sigma + sigma / slope) / std::numbers::sqrt2;
+    // erfc underflows where the exponent overflows: far above the peak.
+    if (u > 26.0) return 0.0;
+    return 0.5 / slope * std::exp(d / slope + 0.5 * sigma * sigma / (slope * slope)) * std::erfc(u);
 }
 
 void ComputeBasisTable(FitRegion& region) {
     for (int c = region.startChannel; c <= region.endChannel; ++c) {
         auto& row = region.basis[c - region.startChannel];
         for (int j = 0; j < region.peakCount; ++j) row[j] = RegionPeakShape(region, j, c);
+        auto& tails = region.tailBasis[c - region.startChannel];
+        for (int k = 0; k < region.tailCount; ++k) {
+            const int j = region.tailPeak[k];
+            const double sigma = region.width[j];
+            tails[k] = LongTailShape(c - region.position[j], sigma, region.tailSlope * sigma);
+        }
     }
 }
 
@@ -121,18 +147,24 @@ double RegionModelAt(const FitRegion& region, int channel) {
         for (int i = 0; i < region.continuumTerms; ++i, power *= x) value += b[i] * power;
     }
     const auto& row = region.basis[channel - region.startChannel];
-    for (int j = 0; j < region.peakCount; ++j) value += b[region.continuumTerms + j] * row[j];
+    const int t = region.continuumTerms;
+    for (int j = 0; j < region.peakCount; ++j) value += b[t + j] * row[j];
+    const auto& tails = region.tailBasis[channel - region.startChannel];
+    for (int k = 0; k < region.tailCount; ++k) value += b[t + region.peakCount + k] * tails[k];
     return value;
 }
 
-int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
+namespace {
+
+int SolveOnce(const Workspace& ws, FitRegion& region, SolvePass pass) {
     if (region.solveAllowanceSpent() || !Solvable(ws, region)) {
         region.haveSolution = false;
         return 0;
     }
     ++region.solveCount;
     const int t = region.continuumTerms;
-    const int m = t + region.peakCount;
+    const int n = region.peakCount;
+    const int m = t + n + region.tailCount;
     const int last = std::min<int>(ws.spectrum.info.NumChannels, kMaxChannels) - 1;
     const std::vector<double>& y = ws.spectrum.counts;
 
@@ -175,7 +207,8 @@ int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
             double power = 1.0;
             for (int i = 0; i < t; ++i, power *= x) g[i] = power;
         }
-        for (int j = 0; j < region.peakCount; ++j) g[t + j] = region.basis[k][j];
+        for (int j = 0; j < n; ++j) g[t + j] = region.basis[k][j];
+        for (int l = 0; l < region.tailCount; ++l) g[t + n + l] = region.tailBasis[k][l];
         for (int i = 0; i < m; ++i) {
             const double wg = w * g[i];
             solver.rhs[i] += wg * counts;
@@ -206,6 +239,25 @@ int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
         region.goodnessOfFit = static_cast<float>(chi2 / freedom);
     }
     return 1;
+}
+
+}  // namespace
+
+int SolveRegion(const Workspace& ws, FitRegion& region, SolvePass pass) {
+    int solved = SolveOnce(ws, region, pass);
+    // A tail takes counts only away from the peak's low side: one that comes
+    // out negative is no tail, and the region is solved without it.
+    while (solved == 1 && pass == SolvePass::First) {
+        const int first = region.continuumTerms + region.peakCount;
+        int kept = 0;
+        for (int k = 0; k < region.tailCount; ++k)
+            if (region.solver.solution[first + k] >= 0.0)
+                region.tailPeak[kept++] = region.tailPeak[k];
+        if (kept == region.tailCount) break;
+        region.tailCount = kept;
+        solved = SolveOnce(ws, region, pass);
+    }
+    return solved;
 }
 
 }  // namespace corvalites

@@ -20,7 +20,13 @@ double PeakShape(double d, double sigma, double lowTail, double highTail);
 // region's width modification, 1e-20 beyond 10 widths of the first peak.
 double RegionPeakShape(const FitRegion& region, int peak, double channel);
 
-// Fills region.basis with every peak's shape for the channels of the region.
+// The long low tail at distance d below (d < 0) or above a peak of Gaussian
+// width sigma: an exponential of decay length `slope` convolved with the
+// Gaussian, of unit area over all channels.
+double LongTailShape(double d, double sigma, double slope);
+
+// Fills region.basis with every peak's shape, and region.tailBasis with every
+// long tail's, for the channels of the region.
 void ComputeBasisTable(FitRegion& region);
 
 // The continuum plus the peaks of the current solution at a channel of the

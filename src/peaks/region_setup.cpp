@@ -19,6 +19,12 @@ constexpr double kSmallestWidth = 0.1;
 // Peaks below this channel on a rising low-level discriminator edge are
 // artefacts of the cut-off rather than gamma rays.
 constexpr float kLldChannel = 250.0f;
+// Peaks of this search significance and above are fitted with a long tail;
+// below it the tail is lost in the counting noise.
+constexpr float kLongTailSignificance = 50.0f;
+// Decay length of the long tail, in Gaussian widths (one FWHM).
+constexpr float kLongTailSlope = 2.355f;
+constexpr float kAnnihilationKeV = 511.0f;
 
 int SpectrumChannels(const Workspace& ws) {
     return std::clamp<int>(ws.spectrum.info.NumChannels, 0, kMaxChannels);
@@ -133,6 +139,23 @@ void GroupPeaks(const Workspace& ws, FitRegion& r, bool shapeCalibration) {
     Shrink(ws, r);
 }
 
+// Strong peaks get a long low tail of their own amplitude (the annihilation
+// line, Doppler broadened, and the pulser peak do not).
+void AssignLongTails(const Workspace& ws, FitRegion& r) {
+    r.tailCount = 0;
+    r.tailSlope = kLongTailSlope;
+    if (ws.params.FitLongTails == 0 || r.longTailsOff) return;
+    for (int j = 0; j < r.peakCount; ++j) {
+        const int k = r.firstPeak + j;
+        const PeakRecord& p = ws.peaks[k];
+        if (std::fabs(p.significance) < kLongTailSignificance || k == ws.peaks.pulserPeak) continue;
+        if (std::fabs(ChannelToEnergy(ws, p.centroid) - kAnnihilationKeV) <
+            std::max(1.0f, ws.params.EnergyTol))
+            continue;
+        r.tailPeak[static_cast<std::size_t>(r.tailCount++)] = j;
+    }
+}
+
 // Starting widths and tails of the region's peaks, the expected values and
 // the largest significance. A region set up again as it was fitted last
 // keeps its fitted widths and tails.
@@ -162,6 +185,7 @@ void AssignWidths(const Workspace& ws, FitRegion& r) {
         if (entry >= 0) sigma *= ws.auxiliaryPeaks.entries[entry].widthFactor;
         r.width[j] = std::max(sigma, static_cast<float>(kSmallestWidth));
     }
+    AssignLongTails(ws, r);
     const float firstCentroid = list[r.firstPeak].centroid;
     r.expectedWidth = PeakWidthAt(ws, firstCentroid);
     r.expectedLowTail = LowTailAt(ws, firstCentroid);

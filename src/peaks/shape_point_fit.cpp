@@ -96,6 +96,8 @@ std::optional<std::vector<FittedShape>> FitShapeRegion(Workspace& ws, int peak,
 
     auto region = std::make_unique<FitRegion>();
     FitRegion& r = *region;
+    // The calibration measures the shape the model describes alone.
+    r.longTailsOff = true;
     r.firstPeak = peak;
     r.widthFactor = widthFactor;
     r.solveLimit = kRegionSolveLimit;

@@ -24,6 +24,7 @@
 // 1752, 1756, 1760 i32        1764 8 bytes report window 1772 i32 Checksum
 // 1776 4 x i32 window         1792 i32 LargePoints       1796 f32 WidthFactor
 // 1800 c16 NumberedPrefix     1816 2 x i32 print margins 1824 i32 TryWidePeakPairs
+// 1828 i32 FitLongTails
 
 namespace corvalites {
 namespace {
@@ -151,6 +152,7 @@ void VisitParameterFields(Fields& f, Record& p) {
     f.text(1800, p.NumberedPrefix);
     f.i32s(1816, p.printMargins);
     f.i32(1824, p.TryWidePeakPairs);
+    f.i32(1828, p.FitLongTails);
 }
 
 }  // namespace

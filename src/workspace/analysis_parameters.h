@@ -149,6 +149,9 @@ struct AnalysisParameters {
     // Fit a peak wider than the calibration allows as two when that fits
     // clearly better (0 in records written before the switch existed).
     std::int32_t TryWidePeakPairs = 0;
+    // Fit strong peaks with a long low-energy tail of their own amplitude
+    // (charge lost in the crystal), counted in the peak's area.
+    std::int32_t FitLongTails = 0;
 
     // The record as last read or written; its reserved bytes are carried into
     // the next write.
