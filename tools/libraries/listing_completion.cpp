@@ -67,6 +67,7 @@ class Completer {
             if (!rows) return Fail(name + ": no table holds " + emitter);
             for (const PhotonRow& row : *rows) {
                 if (!IsPeakPhotonType(row.type) || row.energy < kCompletionMinimumKeV) continue;
+                if (row.type != "g" && Ka1Of(*rows, row) < kCompletionMinimumKa1KeV) continue;
                 // A hair below the limit still counts: 0.1 x 1 is 0.1.
                 if (row.percent * e.factor < kCompletionMinimumPercent * (1.0 - 1e-9)) continue;
                 if (known(row.energy, emitter)) continue;
@@ -117,6 +118,14 @@ class Completer {
     }
 
   private:
+    // The Ka1 energy of the element a K X-ray comes from (the row's own
+    // energy when the table gives no Ka1 line for it).
+    static double Ka1Of(const std::vector<PhotonRow>& rows, const PhotonRow& xray) {
+        for (const PhotonRow& r : rows)
+            if (r.type == "XKa1" && r.origin == xray.origin) return r.energy;
+        return xray.energy;
+    }
+
     bool Fail(const std::string& what) {
         if (error_) *error_ = what;
         return false;

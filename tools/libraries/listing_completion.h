@@ -16,6 +16,12 @@ namespace corvalites::tools {
 // listed nuclide, are not added.
 inline constexpr double kCompletionMinimumKeV = 20.0;
 inline constexpr double kCompletionMinimumPercent = 0.1;
+// K X-rays are added for elements whose Ka1 line lies at 40 keV or more
+// (samarium and heavier). Below, efficiency calibrations are extrapolated
+// (their lowest line is usually 46.5 or 59.5 keV) and the peaks sit near the
+// discriminator: such X-rays biased activities (Ce-139 +4 % in the example
+// calibration) and let Cd-109 be entered on a fluctuation at 22 keV.
+inline constexpr double kCompletionMinimumKa1KeV = 40.0;
 
 struct ListingCompletion {
     std::string text;  // the listing with the added LINE records
@@ -26,7 +32,8 @@ struct ListingCompletion {
 // The emitters of a nuclide, and the factor of each, are those of its LINE
 // records. For each emitter the first table that holds it gives its rows;
 // a row of a peak photon type (IsPeakPhotonType) of at least the minimum
-// energy whose intensity times the factor reaches the minimum percentage is
+// energy (for a K X-ray, of an element whose Ka1 line reaches its minimum)
+// whose intensity times the factor reaches the minimum percentage is
 // added as a LINE record, unless the nuclide already lists that energy of
 // that emitter or an OMIT record keeps it out. The lines of each nuclide end
 // up in ascending energy, the listing's own records unchanged among them;
