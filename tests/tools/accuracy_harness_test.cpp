@@ -30,7 +30,6 @@ struct Bounds {
     int misses;             // at most
     int falseHits;          // at most
     int falseIds;           // false identifications, at most
-    double minimumEnergy;   // keV; only peaks above it are scored
 };
 
 struct Scored {
@@ -40,7 +39,7 @@ struct Scored {
 };
 
 // Runs the program on one example spectrum and scores its results.
-Scored AnalyseAndScore(const std::string& name, double minimumEnergy) {
+Scored AnalyseAndScore(const std::string& name) {
     testing::ShellFixture f;
     fs::copy(kExamples, f.dir.path(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -61,9 +60,7 @@ Scored AnalyseAndScore(const std::string& name, double minimumEnergy) {
     // The shipped parameters quote peak areas at one standard deviation.
     EXPECT_TRUE(ReadAnalysisResults(json, 1.0, &results, &error)) << error;
     EXPECT_TRUE(results.performed);
-    TruthOptions options;
-    options.minimumEnergy = minimumEnergy;
-    s.peaks = ScoreTruthPeaks(expected, results.peaks, options);
+    s.peaks = ScoreTruthPeaks(expected, results.peaks);
     s.nuclides = ScoreNuclides(truth, results);
     s.table = FormatTruthPeakScore(s.peaks) + "\n" + FormatNuclideScores(s.nuclides);
     return s;
@@ -73,7 +70,7 @@ class AccuracyHarness : public ::testing::TestWithParam<Bounds> {};
 
 TEST_P(AccuracyHarness, ScoresWithinItsBounds) {
     const Bounds& b = GetParam();
-    const Scored s = AnalyseAndScore(b.spectrum, b.minimumEnergy);
+    const Scored s = AnalyseAndScore(b.spectrum);
     RecordProperty("score", s.table);
     std::printf("%s\n%s", b.spectrum, s.table.c_str());
 
@@ -100,13 +97,11 @@ TEST_P(AccuracyHarness, ScoresWithinItsBounds) {
 // sigma); WATR0001 2 large peaks at 0.87 (its 364 keV line once took the
 // fitted width of a peak dropped before it and lost a fifth of its area),
 // no miss or false hit; CALS0001 20 large peaks at 0.78, no miss, 4 false hits
-// (at the Compton edges of its strongest lines). CALS0001 is scored above
-// 40 keV: the K X-rays of Cd-109, Sn-113, Cs-137 and Ce-139 (22 to 39 keV)
-// sit on the edge of the 20 keV discriminator, where the fit drops peaks.
+// (at the Compton edges of its strongest lines).
 INSTANTIATE_TEST_SUITE_P(Examples, AccuracyHarness,
-                         ::testing::Values(Bounds{"SOIL0001", 14, 2.0, 6, 5, 2, 0.0},
-                                           Bounds{"WATR0001", 2, 3.0, 1, 2, 1, 0.0},
-                                           Bounds{"CALS0001", 18, 2.0, 1, 6, 1, 0.0}),
+                         ::testing::Values(Bounds{"SOIL0001", 14, 2.0, 6, 5, 2},
+                                           Bounds{"WATR0001", 2, 3.0, 1, 2, 1},
+                                           Bounds{"CALS0001", 18, 2.0, 1, 6, 1}),
                          [](const auto& info) { return std::string(info.param.spectrum); });
 
 // The scoring program itself, on the example soil: both tables, exit 0; a
