@@ -31,7 +31,7 @@ struct InterferenceSet {
 enum class SetForming {
     Formed,   // a set ready to solve
     Nothing,  // no assignment is pending
-    TooBig,   // more than 79 nuclides or 249 peaks
+    TooBig,   // more than 79 nuclides (or peaks beyond the list)
 };
 
 // Gathers the set of the first pending assignment (steps of growth only).

@@ -14,7 +14,10 @@ inline constexpr int kIdentifiedRoom = 299;   // identified nuclides
 inline constexpr int kAssignmentRoom = 1000;  // line assignments
 inline constexpr int kReportedRoom = 200;     // reported nuclides
 inline constexpr int kSetNuclideLimit = 79;   // interference set columns
-inline constexpr int kSetPeakLimit = 249;     // interference set rows
+// Interference set rows: every peak of the list. (A fixed 249 let the weak
+// lines of a complete library link mixtures of 30 or more nuclides into one
+// set too big to solve; rows cost nothing in the nuclides' normal matrix.)
+inline constexpr int kSetPeakLimit = 999;
 inline constexpr int kRecalibrationPointRoom = 100;
 
 // Report flags, carried in the eighth character of a reported name.

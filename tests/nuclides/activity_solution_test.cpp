@@ -203,6 +203,24 @@ TEST_F(SetFormingTest, SetGrowsThroughSharedPeaksAndStopsAtItsLimits) {
     ws.quant = {};
     for (int n = 0; n < kSetNuclideLimit + 1; ++n) Identified(0, {{1, 0.5f}});
     Form(SetForming::TooBig);
+
+    // Rows are not limited below the peak list: two nuclides whose many weak
+    // lines share one peak make a set of 299 peaks.
+    ws.quant = {};
+    while (ws.peaks.count < 299) AddPeak(500.0f + static_cast<float>(ws.peaks.count), 10.0);
+    for (const int first : {1, 150}) {
+        const int n = Identified(first == 1 ? 0 : 1, {});
+        for (int peak = first; peak < first + 150; ++peak) {
+            LineAssignment a;
+            a.nuclide = n;
+            a.peak = peak;
+            a.emission = 0.01f;
+            ws.quant.assignments.push_back(a);
+        }
+    }
+    set = Form();
+    EXPECT_EQ(set.peaks.size(), 299u);
+    EXPECT_EQ(set.nuclides.size(), 2u);
 }
 
 TEST_F(ActivityTest, MisfitOfAHundredAndFiftyPercentFlagsTheLineAndTheNuclide) {

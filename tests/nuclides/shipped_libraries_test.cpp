@@ -9,6 +9,8 @@
 
 #include "analysis/parameters/shipped_defaults.h"
 #include "libraries/library_sources.h"
+#include "libraries/listing_completion.h"
+#include "libraries/photon_tables.h"
 #include "library_fixture.h"
 #include "nuclides/library_load.h"
 #include "platform/file_io.h"
@@ -229,7 +231,7 @@ TEST(ShippedLibrariesRealData, ValuesMatchTheEvaluatedData) {
             ASSERT_TRUE(tables.count(l.emitter)) << l.emitter;
             const auto& rows = tables.at(l.emitter);
             const auto row = std::find_if(rows.begin(), rows.end(), [&](const TableRow& r) {
-                return r.energy == l.energy && r.type == "g";
+                return r.energy == l.energy && tools::IsPeakPhotonType(r.type);
             });
             ASSERT_NE(row, rows.end()) << l.emitter << " " << l.energy;
             EXPECT_DOUBLE_EQ(l.percent, row->percent) << l.energy;
@@ -270,7 +272,48 @@ TEST(ShippedLibrariesRealData, ValuesMatchTheEvaluatedData) {
     EXPECT_EQ(ra.at("Bi-214"), 1.0);
     const auto th = emitters("Th-232");
     EXPECT_EQ(th.at("Ac-228"), 1.0);
+    EXPECT_EQ(th.at("Ra-224"), 1.0);
     EXPECT_EQ(th.at("Tl-208"), 0.3594);
+}
+
+// Every gamma line and K X-ray of 0.1 % or more is listed: a line left out is
+// a peak another nuclide explains (the Eu-152 lines at 810.5 and 1292.8 keV
+// and its Sm K X-rays at 46.7 keV were reported as Co-58, Ar-41 and Pb-210).
+TEST(ShippedLibrariesRealData, ListingHoldsEveryLineOfItsEmitters) {
+    fs::path ddep, lara;
+    ASSERT_TRUE(testing::FindTestData("nucdata/ddep_photon_lines.csv", &ddep));
+    ASSERT_TRUE(testing::FindTestData("nucdata/lara_gamma_coinc_lines.csv", &lara));
+    std::vector<tools::PhotonTable> tables;
+    for (const fs::path& file : {ddep, lara}) {
+        const auto bytes = ReadWholeFile(file);
+        ASSERT_TRUE(bytes.has_value());
+        std::string error;
+        auto table = tools::ParsePhotonTable(std::string(bytes->begin(), bytes->end()), &error);
+        ASSERT_TRUE(table.has_value()) << error;
+        tables.push_back(std::move(*table));
+    }
+    const auto text = ReadWholeFile(kSource / "tools" / "libraries" / "nuclide_sources.csv");
+    ASSERT_TRUE(text.has_value());
+    std::string error;
+    const auto completed =
+        tools::CompleteListing(std::string(text->begin(), text->end()), tables, &error);
+    ASSERT_TRUE(completed.has_value()) << error;
+    EXPECT_EQ(completed->added, 0) << "run complete_listing:\n"
+                                   << ::testing::PrintToString(completed->perNuclide);
+
+    ShippedFixture f;
+    ASSERT_EQ(LoadAnalysisLibrary(f.ws, tools::kAnalysisLibraryName), 1);
+    auto has = [&](const char* name, float energy) {
+        for (const GammaLine& l : LinesOf(f.ws.library, FindNuclide(f.ws.library, name)))
+            if (l.energy == energy) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("Eu-152", 810.451f));
+    EXPECT_TRUE(has("Eu-152", 1292.778f));
+    EXPECT_TRUE(has("Eu-152", 46.6977f));
+    EXPECT_TRUE(has("Th-232", 240.986f));
+    EXPECT_FALSE(has("Ru-106", 511.8534f));
+    EXPECT_LE(f.ws.library.lineCount(), kLoadLineLimit);
 }
 
 }  // namespace

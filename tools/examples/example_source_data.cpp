@@ -13,6 +13,20 @@ constexpr float kCertificateUncertainty = 1.5f;  // percent, every line
 // adds little; below 2 % emission the lines are too weak for the certificate.
 constexpr double kLowestEnergy = 40.0;
 constexpr double kLeastEmission = 0.02;
+// Certificates of gamma standards give gamma lines, not the K X-rays the
+// library also holds. Of the standard's nuclides only Hg-203 has K X-rays of
+// 40 keV and 2 % or more (Tl, 70.8 to 85.1 keV); its gamma line is 279.2 keV.
+struct XRayBand {
+    const char* nuclide;
+    double below;  // keV
+};
+constexpr XRayBand kXRayBands[] = {{"Hg-203", 100.0}};
+
+bool IsXRay(const std::string& nuclide, double energy) {
+    for (const XRayBand& band : kXRayBands)
+        if (nuclide == band.nuclide && energy < band.below) return true;
+    return false;
+}
 
 // "key = value" settings of a sample, in order.
 std::vector<std::pair<std::string, std::string>> Settings(const char* text) {
@@ -61,6 +75,7 @@ EfficiencySourceData StandardSourceData(const ExampleSample& sample,
         if (!nuclide) continue;
         for (const simulate::EmittedLine& emitted : nuclide->lines) {
             if (emitted.energy < kLowestEnergy || emitted.emission < kLeastEmission) continue;
+            if (IsXRay(name, emitted.energy)) continue;
             SourceLine line;
             line.type = "ACT";
             line.energy = static_cast<float>(emitted.energy);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "libraries/csv_fields.h"
 #include "workspace/library_codec.h"
 
 namespace corvalites::tools {
@@ -24,33 +25,6 @@ double SecondsPerUnit(char unit) {
         default:
             return kSecondsPerMinute;
     }
-}
-
-// Comma-separated fields; a field in double quotes may hold commas and ""
-// stands for one quote.
-std::vector<std::string> SplitFields(std::string_view line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back().push_back('"');
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back().push_back(c);
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else {
-            fields.back().push_back(c);
-        }
-    }
-    return fields;
 }
 
 class Parser {
@@ -131,6 +105,19 @@ class Parser {
         return true;
     }
 
+    bool Omit(const std::vector<std::string>& f, SourceListing& listing) {
+        if (listing.nuclides.empty() || f.size() != 4)
+            return Fail("an OMIT record follows its NUCLIDE and has 4 fields");
+        OmittedLine o;
+        if (!Number(f[1], o.energy)) return false;
+        o.emitter = f[2];
+        o.reason = f[3];
+        if (o.emitter.empty() || o.reason.empty())
+            return Fail("an OMIT record names the emitter and says why");
+        listing.nuclides.back().omitted.push_back(std::move(o));
+        return true;
+    }
+
     bool Sum(const std::vector<std::string>& f, SourceListing& listing) {
         if (f.size() != 10) return Fail("a SUM record has 10 fields");
         SourceSum s;
@@ -155,10 +142,11 @@ class Parser {
         ++lineNumber_;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line[0] == '#') return true;
-        const auto f = SplitFields(line);
+        const auto f = SplitCsvFields(line);
         if (f[0] == "NUCLIDE") return Nuclide(f, listing);
         if (f[0] == "LINE") return Line(f, listing);
         if (f[0] == "SUM") return Sum(f, listing);
+        if (f[0] == "OMIT") return Omit(f, listing);
         if (f[0] == "COMPOSED") {
             if (listing.nuclides.empty() || f.size() != 2)
                 return Fail("a COMPOSED record follows its NUCLIDE and has 2 fields");

@@ -32,6 +32,13 @@ struct SourceLine {
     double factor = 1.0;
 };
 
+// A line of the evaluated tables deliberately kept out of a nuclide.
+struct OmittedLine {
+    double energy = 0.0;  // keV
+    std::string emitter;
+    std::string reason;
+};
+
 struct SourceNuclide {
     std::string name;
     std::string libraries;  // letters A, S, L
@@ -47,6 +54,7 @@ struct SourceNuclide {
     std::string reference;
     std::vector<std::string> composition;  // how a composed nuclide was made
     std::vector<SourceLine> lines;
+    std::vector<OmittedLine> omitted;
     bool in(char library) const { return libraries.find(library) != std::string::npos; }
 };
 
