@@ -157,14 +157,7 @@ TEST_F(ActivityTest, NegativeActivityIsDroppedAndTheSetSolvedAgain) {
 }
 
 TEST_F(ActivityTest, ConsistencyCheckDiscountsTheOutlyingPeakAndEnds) {
-    ws.params.ConsistencyCheck = 1;
-    AddNuclide("Multi", {{100.0f, 0.2f, 0.0f},
-                         {200.0f, 0.2f, 0.0f},
-                         {300.0f, 0.2f, 0.0f},
-                         {400.0f, 0.2f, 0.0f},
-                         {500.0f, 0.2f, 0.0f}});
-    for (float e : {100.0f, 200.0f, 300.0f, 400.0f, 500.0f})
-        AddPeak(e, e == 300.0f ? 500.0 : 250.0, 1.0f);
+    AddFiveLinesOneOutlying();
     ASSERT_EQ(QuantitativeAnalysis(ws), 1);
     ASSERT_NE(Reported("Multi"), nullptr);
     // The discounted peak keeps a little weight.
@@ -178,14 +171,7 @@ TEST_F(ActivityTest, ConsistencyCheckDiscountsTheOutlyingPeakAndEnds) {
 TEST_F(ActivityTest, DiscountedPeakUncertaintyIsWrittenIntoThePeakList) {
     // The discounted u(p) is 99.9 s_a / s, so that its line uncertainty at
     // the activity sigma is 99.9 %; the other peaks keep theirs.
-    ws.params.ConsistencyCheck = 1;
-    AddNuclide("Multi", {{100.0f, 0.2f, 0.0f},
-                         {200.0f, 0.2f, 0.0f},
-                         {300.0f, 0.2f, 0.0f},
-                         {400.0f, 0.2f, 0.0f},
-                         {500.0f, 0.2f, 0.0f}});
-    for (float e : {100.0f, 200.0f, 300.0f, 400.0f, 500.0f})
-        AddPeak(e, e == 300.0f ? 500.0 : 250.0, 1.0f);
+    AddFiveLinesOneOutlying();
     struct Case {
         float areaSigma, activitySigma;
     };

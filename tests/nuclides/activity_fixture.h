@@ -69,6 +69,19 @@ struct ActivityTest : ::testing::Test, ShellFixture {
         return ws.library.records.back();
     }
 
+    // Five lines of one nuclide, "Multi", with the consistency check on; the
+    // peak at 300 keV holds twice what the other four say.
+    void AddFiveLinesOneOutlying() {
+        ws.params.ConsistencyCheck = 1;
+        AddNuclide("Multi", {{100.0f, 0.2f, 0.0f},
+                             {200.0f, 0.2f, 0.0f},
+                             {300.0f, 0.2f, 0.0f},
+                             {400.0f, 0.2f, 0.0f},
+                             {500.0f, 0.2f, 0.0f}});
+        for (float e : {100.0f, 200.0f, 300.0f, 400.0f, 500.0f})
+            AddPeak(e, e == 300.0f ? 500.0 : 250.0, 1.0f);
+    }
+
     // Puts an identified nuclide (library index) with one assignment per
     // (peak, emission, uncertainty), as identification would.
     struct Assigned {
