@@ -56,14 +56,20 @@ struct FitRegion {
 
     // Shape of each peak at unit amplitude, per region channel.
     std::array<std::array<double, kMaxGrowingPeaks>, kMaxRegionChannels> basis{};
-    // Long low-energy tails of strong peaks (charge lost in the crystal): an
-    // exponential of `tailSlope` widths convolved with the peak's Gaussian,
-    // of unit area, each with its own amplitude after the peak amplitudes in
-    // the solution. `tailPeak` holds the region index of each tail's peak.
+    // The spectrum's long low-energy tail, fixed: per peak the tail's area
+    // over its Gaussian core's (0: none), the decay length in widths, and
+    // whether the core is then a plain Gaussian.
+    std::array<float, kMaxGrowingPeaks> longTailRatio{};
+    float longTailSlope = 0.0f;
+    bool pureCore = false;
+    bool longTailsOff = false;  // a calibration fits the shape of the model alone
+    // Free long tails, measured: an exponential of `tailSlope` widths
+    // convolved with the peak's Gaussian, of unit area, each with its own
+    // amplitude after the peak amplitudes in the solution. `tailPeak` holds
+    // the region index of each tail's peak.
     int tailCount = 0;
     std::array<int, kMaxGrowingPeaks> tailPeak{};
     float tailSlope = 0.0f;
-    bool longTailsOff = false;  // a calibration fits the shape of the model alone
     std::array<std::array<double, kMaxGrowingPeaks>, kMaxRegionChannels> tailBasis{};
     std::array<float, kMaxRegionChannels> residuals{};  // data minus fit
     // The step continuum's running integral of the peaks per region channel

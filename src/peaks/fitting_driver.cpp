@@ -14,6 +14,7 @@
 
 #include "calibration/current_calibration.h"
 #include "peaks/fit_observer.h"
+#include "peaks/long_tail_measure.h"
 #include "peaks/peak_list_edit.h"
 #include "peaks/region_areas.h"
 #include "peaks/region_completion.h"
@@ -319,6 +320,23 @@ int GiveUpRegion(Workspace& ws, FitSession& session) {
     return FinishRegion(ws, session, 0);
 }
 
+// The long tail of the spectrum's peaks, measured before any region is
+// fitted and noted at the head of the report.
+void MeasureSpectrumTail(Workspace& ws, FitObserver& observer) {
+    const std::vector<LongTailPoint> points = MeasureLongTails(ws);
+    ws.fitting.longTail = CombineLongTails(points);
+    const LongTailModel& tail = ws.fitting.longTail;
+    if (tail.peaksMeasured == 0) return;
+    if (!ws.fitProgress.open) OpenFit(ws, observer);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  " Long low energy tail from %d peaks: %.2f %% of the peak at 1000 keV, "
+                  "%.2f FWHM long%s\r\n\r\n",
+                  tail.peaksMeasured, 100.0 * tail.RatioAt(1000.0) / (1.0 + tail.RatioAt(1000.0)),
+                  tail.slopeWidths / 2.3548, tail.pureCore ? ", Gaussian core" : "");
+    observer.RegionNotes(ws, text);
+}
+
 }  // namespace
 
 void PauseAfterRegion(Workspace& ws) {
@@ -436,6 +454,7 @@ int FitAllPeaks(Workspace& ws, FitObserver& observer) {
         return std::count_if(offers.begin(), offers.end(),
                              [&](float o) { return std::fabs(o - centroid) < reach; });
     };
+    if (ws.params.FitLongTails != 0 && ws.peaks.count > 0) MeasureSpectrumTail(ws, observer);
     long solves = 0;
     for (int guard = 0; guard <= 4 * kPeakListRoom && !ws.stop.Requested(); ++guard) {
         if (ws.peaks.count == 0) {

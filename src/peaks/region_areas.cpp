@@ -73,9 +73,12 @@ int ComputeFittedAreas(Workspace& ws, FitRegion& r, int firstPeak) {
         const int steps = static_cast<int>(std::lround((to - from) * 10.0));
         for (int i = 0; i <= steps; ++i) {
             const double x = from + i * 0.1;
-            if (std::fabs(x - r.position[j]) < 10.0 * sigma) integral += RegionPeakShape(r, j, x);
+            if (std::fabs(x - r.position[j]) < 10.0 * sigma) integral += RegionCoreShape(r, j, x);
         }
         integral *= 0.1;
+        // The spectrum's long tail belongs to the peak whole, also where it
+        // runs out of the region (or the summation limits).
+        integral += r.longTailRatio[j] * sigma * 2.5066282746310002;
         double area = amplitude * integral;
         double u =
             amplitude != 0.0 ? std::sqrt(std::fabs(v[t + j][t + j])) / std::fabs(amplitude) : 1.0;

@@ -1,4 +1,3 @@
-#include <array>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -243,71 +242,10 @@ bool FitWidthsAndTails(Workspace& ws, FitRegion& r, const RegionFitOptions& opti
     return Solve(ws, r);
 }
 
-namespace {
-
-// Decay lengths of the long tails tried, in Gaussian widths (0.3 to 2.8
-// FWHM): a detector's tail is not known beforehand.
-constexpr std::array<double, 7> kLongTailSlopes = {0.7, 1.2, 1.7, 2.355, 3.3, 4.7, 6.6};
-constexpr int kSlopeRefinements = 6;
-
-// Goodness of fit with every long tail of the set-up at one decay length;
-// a tail that comes out negative at this length is left out of this trial
-// only. Infinity when the solve fails or no tail is left.
-double GoodnessWithSlope(Workspace& ws, FitRegion& r, int count,
-                         const std::array<int, kMaxGrowingPeaks>& peaks, double slope) {
-    r.tailCount = count;
-    r.tailPeak = peaks;
-    r.tailSlope = static_cast<float>(slope);
-    if (!Solve(ws, r) || r.tailCount == 0) return INFINITY;
-    return r.goodnessOfFit;
-}
-
-// The decay length of the region's long tails with the best goodness of
-// fit: the best of a coarse ladder, refined by golden section between its
-// neighbours (in the logarithm of the length).
-bool FitLongTailSlope(Workspace& ws, FitRegion& r) {
-    if (r.tailCount == 0) return true;
-    const int count = r.tailCount;
-    const auto peaks = r.tailPeak;
-    std::array<double, kLongTailSlopes.size()> goodness{};
-    std::size_t best = 0;
-    for (std::size_t i = 0; i < kLongTailSlopes.size(); ++i) {
-        goodness[i] = GoodnessWithSlope(ws, r, count, peaks, kLongTailSlopes[i]);
-        if (goodness[i] < goodness[best]) best = i;
-    }
-    double bestSlope = kLongTailSlopes[best];
-    double bestGoodness = goodness[best];
-    if (std::isfinite(bestGoodness)) {
-        double a = std::log(kLongTailSlopes[best > 0 ? best - 1 : 0]);
-        double b = std::log(kLongTailSlopes[std::min(best + 1, kLongTailSlopes.size() - 1)]);
-        constexpr double kGolden = 0.6180339887498949;
-        for (int step = 0; step < kSlopeRefinements && !Stopped(ws); ++step) {
-            const double x1 = b - kGolden * (b - a);
-            const double x2 = a + kGolden * (b - a);
-            const double g1 = GoodnessWithSlope(ws, r, count, peaks, std::exp(x1));
-            const double g2 = GoodnessWithSlope(ws, r, count, peaks, std::exp(x2));
-            if (g1 < bestGoodness) bestGoodness = g1, bestSlope = std::exp(x1);
-            if (g2 < bestGoodness) bestGoodness = g2, bestSlope = std::exp(x2);
-            if (g1 < g2)
-                b = x2;
-            else
-                a = x1;
-        }
-    }
-    r.tailCount = count;
-    r.tailPeak = peaks;
-    r.tailSlope = static_cast<float>(bestSlope);
-    return Solve(ws, r);
-}
-
-}  // namespace
-
 bool IterateRegion(Workspace& ws, FitRegion& r, const RegionFitOptions& options) {
-    if (!FitLongTailSlope(ws, r)) return false;
     if (!FitPositions(ws, r)) return false;
     float improvement = 0.0f;
     if (!FitWidthsAndTails(ws, r, options, &improvement)) return false;
-    if (!FitLongTailSlope(ws, r)) return false;
     if (!FitPositions(ws, r)) return false;
     if (improvement > 0.025f || options.calibrationMode || options.shapeCalibration ||
         options.widthEstimated) {

@@ -16,6 +16,7 @@ constexpr double kSmallestWidth = 0.1;
 constexpr double kFarShape = 1e-20;
 // A low-tail distance no channel reaches: the shape stays Gaussian.
 constexpr double kNoJunction = 1e30;
+constexpr double kSqrtTwoPi = 2.5066282746310002;
 
 bool Solvable(const Workspace& ws, const FitRegion& r) {
     const int channels = std::min<int>(ws.spectrum.info.NumChannels, kMaxChannels);
@@ -85,12 +86,6 @@ bool ComputeStepBasis(FitRegion& r, const std::vector<double>& y) {
     return true;
 }
 
-bool HasLongTail(const FitRegion& region, int peak) {
-    for (int k = 0; k < region.tailCount; ++k)
-        if (region.tailPeak[k] == peak) return true;
-    return false;
-}
-
 }  // namespace
 
 double PeakShape(double d, double sigma, double lowTail, double highTail) {
@@ -100,7 +95,7 @@ double PeakShape(double d, double sigma, double lowTail, double highTail) {
     return std::exp(alpha * highTail * (highTail - 2.0 * d));
 }
 
-double RegionPeakShape(const FitRegion& region, int peak, double channel) {
+double RegionCoreShape(const FitRegion& region, int peak, double channel) {
     const auto j = peak;
     const double d = channel - region.position[j];
     const double sigma0 = region.width[0];
@@ -109,10 +104,20 @@ double RegionPeakShape(const FitRegion& region, int peak, double channel) {
     if (region.widthFactor != 0.0f)
         sigma -= std::min(std::fabs(d), 3.0 * sigma0) * region.widthFactor;
     sigma = std::max(sigma, kSmallestWidth);
-    // A peak with a long tail of its own has a Gaussian core: the tail takes
-    // the low side the short exponential would otherwise describe.
-    const double low = HasLongTail(region, j) ? kNoJunction : region.lowTail[j];
-    return PeakShape(d, sigma, low, region.highTail[j]);
+    // With a long tail the core may be a plain Gaussian: the tail then
+    // takes the low side the short exponential would otherwise describe.
+    const bool plain = region.pureCore && region.longTailRatio[j] > 0.0f;
+    return PeakShape(d, sigma, plain ? kNoJunction : region.lowTail[j], region.highTail[j]);
+}
+
+double RegionPeakShape(const FitRegion& region, int peak, double channel) {
+    const double core = RegionCoreShape(region, peak, channel);
+    const double ratio = region.longTailRatio[peak];
+    if (!(ratio > 0.0)) return core;
+    const double sigma = region.width[peak];
+    const double d = channel - region.position[peak];
+    return core + ratio * sigma * kSqrtTwoPi *
+                      LongTailShape(d, sigma, region.longTailSlope * sigma);
 }
 
 double LongTailShape(double d, double sigma, double slope) {

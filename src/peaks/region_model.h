@@ -16,9 +16,13 @@ struct Workspace;
 // pieces join with equal value and slope.
 double PeakShape(double d, double sigma, double lowTail, double highTail);
 
-// Peak `peak` (region order) of the region at a channel: the shape with the
-// region's width modification, 1e-20 beyond 10 widths of the first peak.
+// Peak `peak` (region order) of the region at a channel: the core shape
+// with the region's width modification, 1e-20 beyond 10 widths of the first
+// peak, and the spectrum's long tail when the region gives the peak one.
 double RegionPeakShape(const FitRegion& region, int peak, double channel);
+// The core alone (no long tail). A Gaussian core of unit height holds
+// sigma sqrt(2 pi) counts; a long tail adds ratio times that.
+double RegionCoreShape(const FitRegion& region, int peak, double channel);
 
 // The long low tail at distance d below (d < 0) or above a peak of Gaussian
 // width sigma: an exponential of decay length `slope` convolved with the

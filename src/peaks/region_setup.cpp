@@ -19,11 +19,6 @@ constexpr double kSmallestWidth = 0.1;
 // Peaks below this channel on a rising low-level discriminator edge are
 // artefacts of the cut-off rather than gamma rays.
 constexpr float kLldChannel = 250.0f;
-// Peaks of this search significance and above are fitted with a long tail;
-// below it the tail is lost in the counting noise.
-constexpr float kLongTailSignificance = 50.0f;
-// Decay length of the long tail, in Gaussian widths (one FWHM).
-constexpr float kLongTailSlope = 2.355f;
 constexpr float kAnnihilationKeV = 511.0f;
 
 int SpectrumChannels(const Workspace& ws) {
@@ -139,20 +134,21 @@ void GroupPeaks(const Workspace& ws, FitRegion& r, bool shapeCalibration) {
     Shrink(ws, r);
 }
 
-// Strong peaks get a long low tail of their own amplitude (the annihilation
-// line, Doppler broadened, and the pulser peak do not).
+// The spectrum's long tail, measured before the fit, for every peak but the
+// annihilation line (Doppler broadened) and the pulser peak; none in a
+// calibration's own fits.
 void AssignLongTails(const Workspace& ws, FitRegion& r) {
+    const LongTailModel& model = ws.fitting.longTail;
     r.tailCount = 0;
-    r.tailSlope = kLongTailSlope;
-    if (ws.params.FitLongTails == 0 || r.longTailsOff) return;
+    r.longTailSlope = static_cast<float>(model.slopeWidths);
+    r.pureCore = model.pureCore;
     for (int j = 0; j < r.peakCount; ++j) {
         const int k = r.firstPeak + j;
-        const PeakRecord& p = ws.peaks[k];
-        if (std::fabs(p.significance) < kLongTailSignificance || k == ws.peaks.pulserPeak) continue;
-        if (std::fabs(ChannelToEnergy(ws, p.centroid) - kAnnihilationKeV) <
-            std::max(1.0f, ws.params.EnergyTol))
-            continue;
-        r.tailPeak[static_cast<std::size_t>(r.tailCount++)] = j;
+        const double energy = ChannelToEnergy(ws, ws.peaks[k].centroid);
+        const bool excluded = r.longTailsOff || k == ws.peaks.pulserPeak ||
+                              std::fabs(energy - kAnnihilationKeV) <
+                                  std::max(1.0f, ws.params.EnergyTol);
+        r.longTailRatio[j] = excluded ? 0.0f : static_cast<float>(model.RatioAt(energy));
     }
 }
 

@@ -6,6 +6,27 @@
 
 namespace corvalites {
 
+// The long low-energy tail of this spectrum's peaks (charge lost in the
+// crystal), measured on its strongest isolated peaks before the fit: a share
+// of each peak's area, in proportion to its Gaussian core, in an exponential
+// of `slopeWidths` Gaussian widths convolved with the core. No peaks
+// measured: no long tail, the peaks keep the calibrated shape alone.
+struct LongTailModel {
+    int peaksMeasured = 0;
+    // Tail area over core area: ratio0 + ratio1 x energy (keV), never below 0.
+    double ratio0 = 0.0;
+    double ratio1 = 0.0;
+    double slopeWidths = 0.0;
+    // The core is a plain Gaussian (the calibrated short tail fitted worse).
+    bool pureCore = false;
+
+    double RatioAt(double energyKeV) const {
+        if (peaksMeasured == 0) return 0.0;
+        const double r = ratio0 + ratio1 * energyKeV;
+        return r > 0.0 ? r : 0.0;
+    }
+};
+
 struct FittingState {
     // The region fitted last, by its peak numbers: reported when the driver
     // moves on, and set up again with its fitted widths and tails. A count
@@ -27,6 +48,7 @@ struct FittingState {
     bool peakAdded = false;
     bool searchDone = false;
     bool peaksFitted = false;
+    LongTailModel longTail;
 };
 
 }  // namespace corvalites
