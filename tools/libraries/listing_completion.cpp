@@ -62,7 +62,9 @@ class Completer {
         };
 
         std::vector<ListedLine> added;
-        for (const auto& [emitter, e] : emitters) {
+        for (const auto& [emitterName, e] : emitters) {
+            // Named: a lambda may not capture a structured binding in C++20.
+            const std::string& emitter = emitterName;
             const std::vector<PhotonRow>* rows = RowsOf(emitter);
             if (!rows) return Fail(name + ": no table holds " + emitter);
             for (const PhotonRow& row : *rows) {
