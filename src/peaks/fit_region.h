@@ -70,6 +70,8 @@ struct FitRegion {
     int tailCount = 0;
     std::array<int, kMaxGrowingPeaks> tailPeak{};
     float tailSlope = 0.0f;
+    // A free step under the first peak, after the tails in the solution.
+    bool freeStep = false;
     std::array<std::array<double, kMaxGrowingPeaks>, kMaxRegionChannels> tailBasis{};
     std::array<float, kMaxRegionChannels> residuals{};  // data minus fit
     // The step continuum's running integral of the peaks per region channel

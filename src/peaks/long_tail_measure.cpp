@@ -33,7 +33,7 @@ double ChiSquareAt(const Workspace& ws, FitRegion& r, double slope) {
     r.tailPeak[0] = 0;
     r.tailSlope = static_cast<float>(slope);
     if (SolveRegion(ws, r, SolvePass::First) != 1 || r.tailCount == 0) return INFINITY;
-    const int freedom = std::max(1, r.channelCount() - (r.continuumTerms + 2));
+    const int freedom = std::max(1, r.channelCount() - (r.continuumTerms + 3));
     return double(r.goodnessOfFit) * freedom;
 }
 
@@ -144,6 +144,7 @@ bool SetUpWindow(const Workspace& ws, int k, FitRegion& r) {
     r.startChannel = start;
     r.endChannel = end;
     r.continuumTerms = 2;
+    r.freeStep = true;  // the step below a peak is not its tail
     r.position[0] = p.centroid;
     r.width[0] = r.expectedWidth = static_cast<float>(sigma);
     r.expectedLowTail = LowTailAt(ws, p.centroid);

@@ -18,9 +18,16 @@ constexpr double kFarShape = 1e-20;
 constexpr double kNoJunction = 1e30;
 constexpr double kSqrtTwoPi = 2.5066282746310002;
 
+// A unit step down across the first peak, as the peak's own counts run:
+// 1 well below it, 0 well above.
+double FreeStep(const FitRegion& r, int channel) {
+    const double sigma = std::max<double>(r.width[0], kSmallestWidth);
+    return 0.5 * std::erfc((channel - r.position[0]) / (sigma * std::numbers::sqrt2));
+}
+
 bool Solvable(const Workspace& ws, const FitRegion& r) {
     const int channels = std::min<int>(ws.spectrum.info.NumChannels, kMaxChannels);
-    const int m = r.continuumTerms + r.peakCount + r.tailCount;
+    const int m = r.continuumTerms + r.peakCount + r.tailCount + (r.freeStep ? 1 : 0);
     const bool terms =
         r.stepContinuum ? r.continuumTerms == 2 : r.continuumTerms == 2 || r.continuumTerms == 3;
     return terms && r.peakCount >= 1 && r.peakCount <= kMaxGrowingPeaks && m <= kMaxSolverSize &&
@@ -156,6 +163,7 @@ double RegionModelAt(const FitRegion& region, int channel) {
     for (int j = 0; j < region.peakCount; ++j) value += b[t + j] * row[j];
     const auto& tails = region.tailBasis[channel - region.startChannel];
     for (int k = 0; k < region.tailCount; ++k) value += b[t + region.peakCount + k] * tails[k];
+    if (region.freeStep) value += b[t + region.peakCount + region.tailCount] * FreeStep(region, channel);
     return value;
 }
 
@@ -169,7 +177,7 @@ int SolveOnce(const Workspace& ws, FitRegion& region, SolvePass pass) {
     ++region.solveCount;
     const int t = region.continuumTerms;
     const int n = region.peakCount;
-    const int m = t + n + region.tailCount;
+    const int m = t + n + region.tailCount + (region.freeStep ? 1 : 0);
     const int last = std::min<int>(ws.spectrum.info.NumChannels, kMaxChannels) - 1;
     const std::vector<double>& y = ws.spectrum.counts;
 
@@ -214,6 +222,7 @@ int SolveOnce(const Workspace& ws, FitRegion& region, SolvePass pass) {
         }
         for (int j = 0; j < n; ++j) g[t + j] = region.basis[k][j];
         for (int l = 0; l < region.tailCount; ++l) g[t + n + l] = region.tailBasis[k][l];
+        if (region.freeStep) g[t + n + region.tailCount] = FreeStep(region, c);
         for (int i = 0; i < m; ++i) {
             const double wg = w * g[i];
             solver.rhs[i] += wg * counts;

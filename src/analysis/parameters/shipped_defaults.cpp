@@ -35,6 +35,9 @@ AnalysisParameters ShippedDefaults() {
     p.NewPeaks = 1;            // hidden multiplet components are common
     // Lines 0.7-0.8 FWHM apart are found as pairs (measured on simulated doublets).
     p.TryWidePeakPairs = 1;
+    // The long low-energy tail measured on the spectrum's strongest peaks
+    // (measured on simulated and real spectra; see docs/accuracy.md).
+    p.FitLongTails = 1;
     p.IterPosSingle = 1;
     p.IterPosMulti = 1;
     p.IterWidth = 1;
