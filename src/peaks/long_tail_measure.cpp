@@ -24,6 +24,7 @@ constexpr float kPlain = 1e30f;
 // refined by golden section between the best one's neighbours.
 constexpr std::array<double, 7> kSlopes = {0.7, 1.2, 1.7, 2.355, 3.3, 4.7, 6.6};
 constexpr int kGoldenSteps = 8;
+constexpr int kNearbySteps = 4;
 constexpr int kRounds = 3;
 
 // Chi-square (not reduced) of the region with one free tail at a decay
@@ -40,9 +41,9 @@ double ChiSquareAt(const Workspace& ws, FitRegion& r, double slope) {
 // Golden-section search of a one-dimensional minimum between a and b;
 // returns the best argument seen (start: `best` at `bestValue`).
 template <typename F>
-double GoldenSearch(F f, double a, double b, double best, double* bestValue) {
+double GoldenSearch(F f, double a, double b, double best, double* bestValue, int steps) {
     constexpr double kGolden = 0.6180339887498949;
-    for (int step = 0; step < kGoldenSteps; ++step) {
+    for (int step = 0; step < steps; ++step) {
         const double x1 = b - kGolden * (b - a);
         const double x2 = a + kGolden * (b - a);
         const double f1 = f(x1);
@@ -57,7 +58,8 @@ double GoldenSearch(F f, double a, double b, double best, double* bestValue) {
     return best;
 }
 
-// The decay length with the smallest chi-square, searched in its logarithm.
+// The decay length with the smallest chi-square, searched in its logarithm:
+// the ladder first, then golden section between the best rung's neighbours.
 double BestSlope(const Workspace& ws, FitRegion& r, double* chiSquare) {
     std::size_t best = 0;
     std::array<double, kSlopes.size()> values{};
@@ -70,7 +72,16 @@ double BestSlope(const Workspace& ws, FitRegion& r, double* chiSquare) {
     const double a = std::log(kSlopes[best > 0 ? best - 1 : 0]);
     const double b = std::log(kSlopes[std::min(best + 1, kSlopes.size() - 1)]);
     const double x = GoldenSearch([&](double v) { return ChiSquareAt(ws, r, std::exp(v)); }, a, b,
-                                  std::log(kSlopes[best]), chiSquare);
+                                  std::log(kSlopes[best]), chiSquare, kGoldenSteps);
+    return std::exp(x);
+}
+
+// After the width and position moved: the decay length refined near where it was.
+double NearbySlope(const Workspace& ws, FitRegion& r, double slope, double* chiSquare) {
+    *chiSquare = ChiSquareAt(ws, r, slope);
+    const double x = GoldenSearch([&](double v) { return ChiSquareAt(ws, r, std::exp(v)); },
+                                  std::log(slope / 1.3), std::log(slope * 1.3), std::log(slope),
+                                  chiSquare, kNearbySteps);
     return std::exp(x);
 }
 
@@ -100,7 +111,7 @@ LongTailFit FitOnePeak(const Workspace& ws, FitRegion& r, bool plainCore) {
     double slope = kSlopes[3];
     double chiSquare = INFINITY;
     for (int round = 0; round < kRounds; ++round) {
-        slope = BestSlope(ws, r, &chiSquare);
+        slope = round == 0 ? BestSlope(ws, r, &chiSquare) : NearbySlope(ws, r, slope, &chiSquare);
         if (!std::isfinite(chiSquare)) return fit;
         RefineByParabola(ws, r, r.width[0], 0.02 * sigma0, slope);
         RefineByParabola(ws, r, r.position[0], 0.1 * sigma0, slope);

@@ -82,18 +82,6 @@ int ComputeFittedAreas(Workspace& ws, FitRegion& r, int firstPeak) {
         double area = amplitude * integral;
         double u =
             amplitude != 0.0 ? std::sqrt(std::fabs(v[t + j][t + j])) / std::fabs(amplitude) : 1.0;
-        // A long tail of unit area belongs to the peak whole, also where it
-        // runs out of the region; its amplitude is correlated with the peak's.
-        double variance = integral * integral * v[t + j][t + j];
-        bool tailed = false;
-        for (int q = 0; q < r.tailCount; ++q) {
-            if (r.tailPeak[q] != j) continue;
-            const int i = t + r.peakCount + q;
-            area += b[i];
-            variance += v[i][i] + 2.0 * integral * v[t + j][i];
-            tailed = true;
-        }
-        if (tailed) u = area != 0.0 ? std::sqrt(std::fabs(variance)) / std::fabs(area) : 1.0;
         if (!Finite(area) || std::fabs(area) < 1.0) area = 1.0;
         if (!Finite(u) || u > 1.0) u = 1.0;
         const double background = constantError * sigma * 10.0;
