@@ -95,6 +95,8 @@ TEST_F(LongTailTest, TailIsMeasuredOnStrongPeaksAndCountedInEveryArea) {
             continue;
         }
         EXPECT_EQ(model.peaksMeasured, 2);
+        EXPECT_NE(report.text().find(" Long low energy tail from 2 peaks: 5.0"), std::string::npos)
+            << report.text();
         EXPECT_NEAR(model.RatioAt(700.0 * kGain), 0.05 / 0.95, 0.004);
         EXPECT_NEAR(model.slopeWidths, 2.355, 0.2);
         EXPECT_NEAR(AreaNear(700.0), 1e6, 2e3);
