@@ -5,6 +5,7 @@
 
 #include "calibration/current_calibration.h"
 #include "peaks/fit_region.h"
+#include "peaks/multiplet_covariance.h"
 #include "peaks/region_model.h"
 #include "workspace/peak_list.h"
 #include "workspace/workspace.h"
@@ -57,6 +58,7 @@ int ComputeFittedAreas(Workspace& ws, FitRegion& r, int firstPeak) {
     const int t = r.continuumTerms;
     const double k = ws.params.AreaSigma;
     const double constantError = std::sqrt(std::fabs(v[0][0]));
+    const auto withPositions = AmplitudeVariancesWithPositions(ws, r);
     for (int j = 0; j < r.peakCount && j < kMaxGrowingPeaks; ++j) {
         const int peak = firstPeak + j;
         PeakRecord& p = ws.peaks[peak];
@@ -80,8 +82,9 @@ int ComputeFittedAreas(Workspace& ws, FitRegion& r, int firstPeak) {
         // runs out of the region (or the summation limits).
         integral += r.longTailRatio[j] * sigma * 2.5066282746310002;
         double area = amplitude * integral;
-        double u =
-            amplitude != 0.0 ? std::sqrt(std::fabs(v[t + j][t + j])) / std::fabs(amplitude) : 1.0;
+        // Close peaks: the positions' share of the uncertainty counts too.
+        const double amplitudeVariance = std::max(std::fabs(v[t + j][t + j]), withPositions[j]);
+        double u = amplitude != 0.0 ? std::sqrt(amplitudeVariance) / std::fabs(amplitude) : 1.0;
         if (!Finite(area) || std::fabs(area) < 1.0) area = 1.0;
         if (!Finite(u) || u > 1.0) u = 1.0;
         const double background = constantError * sigma * 10.0;
