@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver_fixture.h"
@@ -126,6 +127,36 @@ TEST_F(FittingDriverTest, PeakWiderThanAllowedIsFittedAsThePairItHides) {
         EXPECT_FALSE(ws.peaks[1].widthAtLimit || ws.peaks[2].widthAtLimit);
         EXPECT_TRUE(StatusSaw("as two"));
     }
+}
+
+// Two equal lines 0.75 FWHM apart trade counts through their positions:
+// over twenty noise draws the areas scatter as their stated uncertainties
+// say (RMS z 0.84; 1.47 while the positions were held fixed).
+TEST_F(FittingDriverTest, CloseMembersScatterAsTheirUncertaintiesSay) {
+    ws.lookForNewPeaks = true;
+    ws.params.AreaSigma = 1.0f;
+    const double apart = 0.75 * 2.355 * width;
+    double squares = 0.0;
+    int members = 0;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        Build(2048, 100.0, {{800.0, 20000.0}, {800.0 + apart, 20000.0}});
+        AddNoise(seed);
+        List({800.0, 800.0 + apart});
+        ASSERT_EQ(FitAllPeaks(ws, report), 1);
+        for (const auto& [centre, area] : {std::pair{800.0, 20000.0}, {800.0 + apart, 20000.0}}) {
+            const int k = PeakNear(centre, 1.0);
+            if (k == 0) continue;
+            const PeakRecord& p = ws.peaks[k];
+            const double sigma = p.fittedArea * p.fittedAreaUncert / 100.0;
+            const double z = (p.fittedArea - area) / sigma;
+            squares += z * z;
+            ++members;
+        }
+    }
+    ASSERT_GE(members, 36);
+    const double rms = std::sqrt(squares / members);
+    EXPECT_GT(rms, 0.6);
+    EXPECT_LT(rms, 1.2);
 }
 
 // A lone line that is merely a little wide, and a wide peak at 511 keV, stay
