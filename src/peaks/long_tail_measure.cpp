@@ -16,7 +16,6 @@ namespace {
 constexpr float kStrongSignificance = 100.0f;
 constexpr std::size_t kMostPeaks = 10;
 constexpr double kFwhmPerSigma = 2.3548;
-constexpr double kSqrtTwoPi = 2.5066282746310002;
 constexpr double kAnnihilationKeV = 511.0;
 // A low-tail distance no channel reaches: the core stays Gaussian.
 constexpr float kPlain = 1e30f;

@@ -80,7 +80,7 @@ int ComputeFittedAreas(Workspace& ws, FitRegion& r, int firstPeak) {
         integral *= 0.1;
         // The spectrum's long tail belongs to the peak whole, also where it
         // runs out of the region (or the summation limits).
-        integral += r.longTailRatio[j] * sigma * 2.5066282746310002;
+        integral += r.longTailRatio[j] * sigma * kSqrtTwoPi;
         double area = amplitude * integral;
         // Close peaks: the positions' share of the uncertainty counts too.
         const double amplitudeVariance = std::max(std::fabs(v[t + j][t + j]), withPositions[j]);

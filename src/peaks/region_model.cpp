@@ -16,7 +16,6 @@ constexpr double kSmallestWidth = 0.1;
 constexpr double kFarShape = 1e-20;
 // A low-tail distance no channel reaches: the shape stays Gaussian.
 constexpr double kNoJunction = 1e30;
-constexpr double kSqrtTwoPi = 2.5066282746310002;
 
 // A unit step down across the first peak, as the peak's own counts run:
 // 1 well below it, 0 well above.

@@ -11,6 +11,9 @@ namespace corvalites {
 
 struct Workspace;
 
+// Counts of a Gaussian of unit height per unit width.
+inline constexpr double kSqrtTwoPi = 2.5066282746310002;
+
 // Shape at unit amplitude at distance d = channel - position, for width
 // sigma and the distances where the low and high tails take over. The three
 // pieces join with equal value and slope.
