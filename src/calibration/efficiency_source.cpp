@@ -104,12 +104,16 @@ void Keep(EfficiencySourceData& data, const SourceLine& line, SourceReadNotes& n
     }
 }
 
+// The first word of a keyword's value, when it is a number; else `to` stays.
+void ReadFirstNumber(std::string_view text, float& to) {
+    const auto tokens = Tokens(text);
+    if (tokens.empty()) return;
+    if (const auto value = WholeWordFloat(tokens[0])) to = static_cast<float>(*value);
+}
+
 bool ReadKeywordLine(std::string_view line, float sampleWeight, EfficiencySourceData& data) {
     if (line.find("Crossover") != std::string_view::npos) {
-        const auto tokens = Tokens(AfterBlank(line, 1));
-        if (!tokens.empty())
-            if (const auto value = WholeWordFloat(tokens[0]))
-                data.crossover = static_cast<float>(*value);
+        ReadFirstNumber(AfterBlank(line, 1), data.crossover);
     } else if (line.find("Description") != std::string_view::npos) {
         data.description = Bounded(TrimEnd(AfterBlank(line, 1)), kTitleChars);
     } else if (line.find("Sample Size") != std::string_view::npos) {
@@ -121,10 +125,7 @@ bool ReadKeywordLine(std::string_view line, float sampleWeight, EfficiencySource
         if (!(sampleWeight > 0.0f))
             ReadAmount(AfterBlank(line, 2), data.standardWeight, data.standardWeightUnits);
     } else if (line.find("Total Uncertainty") != std::string_view::npos) {
-        const auto tokens = Tokens(AfterBlank(line, 2));
-        if (!tokens.empty())
-            if (const auto value = WholeWordFloat(tokens[0]))
-                data.totalUncertainty = static_cast<float>(*value);
+        ReadFirstNumber(AfterBlank(line, 2), data.totalUncertainty);
     } else if (line.find("Bkg File") != std::string_view::npos) {
         data.backgroundFile = Bounded(Trim(AfterBlank(line, 2)), kBackgroundChars);
     } else {
@@ -185,11 +186,8 @@ int ReadIsocsData(std::string_view text, EfficiencySourceData& data, SourceReadN
             data.description = Bounded(TrimEnd(AfterColon(line)), kTitleChars);
         } else if (const std::size_t at = line.find("Source_area_"); at != std::string::npos) {
             std::string units = line.substr(at + 12, 4);
-            const auto tokens = Tokens(AfterColon(line));
             float size = data.sampleSize;
-            if (!tokens.empty())
-                if (const auto value = WholeWordFloat(tokens[0]))
-                    size = static_cast<float>(*value);
+            ReadFirstNumber(AfterColon(line), size);
             if (units.find("cm2") != std::string::npos) {
                 units = "m2";
                 size *= 0.0001f;

@@ -75,29 +75,34 @@ double BestSlope(const Workspace& ws, FitRegion& r, double* chiSquare) {
     return std::exp(x);
 }
 
-// After the width and position moved: the decay length refined near where it was.
+// After the width and position moved: the decay length refined near where
+// it was; *chiSquare holds the chi-square there and gets the best found.
 double NearbySlope(const Workspace& ws, FitRegion& r, double slope, double* chiSquare) {
-    *chiSquare = ChiSquareAt(ws, r, slope);
     const double x = GoldenSearch([&](double v) { return ChiSquareAt(ws, r, std::exp(v)); },
                                   std::log(slope / 1.3), std::log(slope * 1.3), std::log(slope),
                                   chiSquare, kNearbySteps);
     return std::exp(x);
 }
 
-// Refines a value (width or position) by a parabola through three chi-squares.
-void RefineByParabola(const Workspace& ws, FitRegion& r, float& value, double step, double slope) {
+// Refines a value (width or position) by a parabola through three
+// chi-squares, `centre` being the one at the value as it is; returns the
+// chi-square at the value kept.
+double RefineByParabola(const Workspace& ws, FitRegion& r, float& value, double step,
+                        double slope, double centre) {
     const float start = value;
-    const double centre = ChiSquareAt(ws, r, slope);
     value = static_cast<float>(start - step);
     const double minus = ChiSquareAt(ws, r, slope);
     value = static_cast<float>(start + step);
     const double plus = ChiSquareAt(ws, r, slope);
     value = start;
     const double curvature = minus + plus - 2.0 * centre;
-    if (!std::isfinite(curvature) || !(curvature > 0.0)) return;
+    if (!std::isfinite(curvature) || !(curvature > 0.0)) return centre;
     const double shift = std::clamp(0.5 * step * (minus - plus) / curvature, -step, step);
     value = static_cast<float>(start + shift);
-    if (!(ChiSquareAt(ws, r, slope) < centre)) value = start;
+    const double moved = ChiSquareAt(ws, r, slope);
+    if (moved < centre) return moved;
+    value = start;
+    return centre;
 }
 
 // One peak over a window from six FWHM below to three widths above, on a
@@ -112,8 +117,8 @@ LongTailFit FitOnePeak(const Workspace& ws, FitRegion& r, bool plainCore) {
     for (int round = 0; round < kRounds; ++round) {
         slope = round == 0 ? BestSlope(ws, r, &chiSquare) : NearbySlope(ws, r, slope, &chiSquare);
         if (!std::isfinite(chiSquare)) return fit;
-        RefineByParabola(ws, r, r.width[0], 0.02 * sigma0, slope);
-        RefineByParabola(ws, r, r.position[0], 0.1 * sigma0, slope);
+        chiSquare = RefineByParabola(ws, r, r.width[0], 0.02 * sigma0, slope, chiSquare);
+        chiSquare = RefineByParabola(ws, r, r.position[0], 0.1 * sigma0, slope, chiSquare);
     }
     chiSquare = ChiSquareAt(ws, r, slope);
     if (!std::isfinite(chiSquare)) return fit;

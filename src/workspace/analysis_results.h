@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "workspace/peak_list.h"
+
 namespace corvalites {
 
 inline constexpr int kIdentifiedRoom = 299;   // identified nuclides
@@ -17,7 +19,7 @@ inline constexpr int kSetNuclideLimit = 79;   // interference set columns
 // Interference set rows: every peak of the list. (A fixed 249 let the weak
 // lines of a complete library link mixtures of 30 or more nuclides into one
 // set too big to solve; rows cost nothing in the nuclides' normal matrix.)
-inline constexpr int kSetPeakLimit = 999;
+inline constexpr int kSetPeakLimit = kPeakListRoom - 1;
 inline constexpr int kRecalibrationPointRoom = 100;
 
 // Report flags, carried in the eighth character of a reported name.
