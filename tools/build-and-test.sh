@@ -18,11 +18,12 @@ if command -v apt-get >/dev/null && [ "$(id -u)" = 0 ]; then
     apt-get install -y -qq --no-install-recommends \
         g++ cmake ninja-build libssl-dev libgtest-dev libgmock-dev \
         nlohmann-json3-dev python3 python3-jsonschema unrtf \
-        clang libclang-rt-14-dev > /tmp/corvalites-apt.log 2>&1 \
+        clang libclang-rt-14-dev qt6-base-dev qt6-svg-dev fonts-dejavu-core > /tmp/corvalites-apt.log 2>&1 \
         || { cat /tmp/corvalites-apt.log; exit 1; }
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALITES_TEST_DATA="$data"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALITES_BUILD_UI=ON \
+    -DCORVALITES_TEST_DATA="$data"
 cmake --build build -j"$(nproc)"
 status=0
 ctest --test-dir build --output-on-failure -j"$(nproc)" || status=$?
@@ -41,7 +42,9 @@ if [ -z "$data" ]; then
 fi
 
 # The sanitizer build: clang compiles it several times faster than g++ does
-# with the sanitizers, and its libraries serve the fuzz targets as well.
+# with the sanitizers, and its libraries serve the fuzz targets as well. It
+# leaves out the window, whose logic (what the plot shows, the commands'
+# effects) lives in the core and is sanitized there.
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the sanitizer build and the fuzz targets (Debian: clang, libclang-rt-14-dev)"
     exit 1
@@ -49,6 +52,7 @@ fi
 start=$SECONDS
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALITES_SANITIZE=ON -DCORVALITES_BUILD_FUZZ=ON \
+    -DCORVALITES_BUILD_UI=OFF \
     -DCORVALITES_TEST_DATA="$data"
 cmake --build build-sanitize -j"$(nproc)"
 ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" || status=1

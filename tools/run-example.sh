@@ -13,7 +13,7 @@ if command -v apt-get >/dev/null && [ "$(id -u)" = 0 ]; then
         || { cat /tmp/corvalites-apt.log; exit 1; }
 fi
 
-cmake -S . -B build-example -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALITES_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B build-example -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALITES_BUILD_TESTS=OFF -DCORVALITES_BUILD_UI=OFF >/dev/null
 cmake --build build-example -j"$(nproc)" >/dev/null
 
 work="$(mktemp -d /tmp/corvalites-example.XXXXXX)"

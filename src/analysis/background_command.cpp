@@ -8,15 +8,16 @@
 
 namespace corvalites {
 
-int AnalyseAndSaveAsBackground(Workspace& ws) {
+int AnalyseAndSaveAsBackground(Workspace& ws, FitObserver* display) {
     ws.run.saveAsBackground = true;
     ws.stop.Clear();
     ws.status.Show("Analysing Background Spectrum");
     // A background file made from a search or fit that failed would
     // subtract too little from every later sample.
     PeakFitReport report;
+    FitObserverPair observers(report, display);
     bool ok = !ws.stop.Requested() && PeakSearch(ws) == 1;
-    ok = ok && !ws.stop.Requested() && FitAllPeaks(ws, report) == 1;
+    ok = ok && !ws.stop.Requested() && FitAllPeaks(ws, observers) == 1;
     int written = 0;
     if (ok && !ws.stop.Requested()) written = SaveBackgroundFile(ws);
     if (ws.stop.Requested()) ws.status.Show("Background save aborted");

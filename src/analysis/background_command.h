@@ -4,6 +4,8 @@
 
 namespace corvalites {
 
+class FitObserver;
+
 struct Workspace;
 
 // Runs the command once the background file has been chosen (the listing in
@@ -12,6 +14,7 @@ struct Workspace;
 // search, the fit and SaveBackgroundFile, each only while nothing was
 // aborted. A search or fit that failed writes no file. The mark is cleared
 // at the end. Returns 1 when the background file was written.
-[[nodiscard]] int AnalyseAndSaveAsBackground(Workspace& ws);
+// `display`, when given, is told about the fit as well.
+[[nodiscard]] int AnalyseAndSaveAsBackground(Workspace& ws, FitObserver* display = nullptr);
 
 }  // namespace corvalites

@@ -45,7 +45,7 @@ int PrintRequestedReports(Workspace& ws) {
     return result;
 }
 
-int AnalyseSpectrum(Workspace& ws) {
+int AnalyseSpectrum(Workspace& ws, FitObserver* display) {
     ws.analysisRunning = true;
     int result = 1;
     if (ws.params.AutoSaveAnalysePrint && ws.spectrum.format > kFormatSpectran) {
@@ -67,7 +67,8 @@ int AnalyseSpectrum(Workspace& ws) {
         return 0;
     }
     PeakFitReport fitReport;
-    if (!ws.stop.Requested() && !FitAllPeaks(ws, fitReport)) {
+    FitObserverPair observers(fitReport, display);
+    if (!ws.stop.Requested() && !FitAllPeaks(ws, observers)) {
         ws.analysisRunning = false;
         ws.status.Show("");
         return 0;
@@ -106,11 +107,11 @@ std::string TimeLimitText(double seconds) {
 
 }  // namespace
 
-int FullAnalysis(Workspace& ws) {
+int FullAnalysis(Workspace& ws, FitObserver* display) {
     // An unattended analysis ends within its time limit whatever the
     // spectrum (CORVALITES_RUN_TIME_LIMIT); at the desktop the user stops it.
     const ScopedTimeLimit limit(ws.stop, ws.run.automated ? RunTimeLimitFromEnvironment() : 0.0);
-    const int result = AnalyseSpectrum(ws);
+    const int result = AnalyseSpectrum(ws, display);
     // Whatever the steps made of being stopped, the run has not done its work.
     if (ws.stop.TimeLimitReached()) {
         ws.prompt.Tell(TimeLimitText(ws.stop.timeLimitSeconds()));

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/file_io.h"
+#include "spectrum/spectrum_readers.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -54,6 +55,25 @@ std::optional<int> FormatOfExtension(const std::string& extension) {
     for (const auto& row : kExtensions)
         if (lower == row.extension) return row.format;
     return std::nullopt;
+}
+
+std::string ExtensionOfFormat(int format) {
+    for (const auto& row : kExtensions)
+        if (row.format == format) return row.extension;
+    return {};
+}
+
+std::string SpectrumFilesFilter(int firstFormat) {
+    std::string filter;
+    const auto add = [&filter](int format) {
+        const std::string extension = ExtensionOfFormat(format);
+        if (extension.empty()) return;
+        filter += std::string(FormatName(format)) + " Files (*." + extension + ")+*." + extension + "+";
+    };
+    add(firstFormat);
+    for (const auto& row : kExtensions)
+        if (row.format != firstFormat) add(row.format);
+    return filter;
 }
 
 int FormatFromExtension(Workspace& ws, const std::filesystem::path& path, bool tellUser) {

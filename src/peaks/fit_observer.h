@@ -39,6 +39,41 @@ class FitObserver {
                                  std::span<const CompletedPeak>) {}
     // Every peak was fitted, or the fit ended over the regions it could fit.
     virtual void FitClosed(Workspace&) {}
+    // Between regions and while the fit pauses: a window takes its input here
+    // (Esc and Abort set the stop flag, which ends the fit).
+    virtual void Poll(Workspace&) {}
+};
+
+// Tells two observers, the first one first: the report, then the plot that
+// shows the region just written.
+class FitObserverPair : public FitObserver {
+  public:
+    FitObserverPair(FitObserver& first, FitObserver* second) : first_(first), second_(second) {}
+    void FitOpened(Workspace& ws, bool fresh) override {
+        first_.FitOpened(ws, fresh);
+        if (second_) second_->FitOpened(ws, fresh);
+    }
+    void RegionNotes(Workspace& ws, const std::string& lines) override {
+        first_.RegionNotes(ws, lines);
+        if (second_) second_->RegionNotes(ws, lines);
+    }
+    void RegionCompleted(Workspace& ws, const FitRegion& region,
+                         std::span<const CompletedPeak> peaks) override {
+        first_.RegionCompleted(ws, region, peaks);
+        if (second_) second_->RegionCompleted(ws, region, peaks);
+    }
+    void FitClosed(Workspace& ws) override {
+        first_.FitClosed(ws);
+        if (second_) second_->FitClosed(ws);
+    }
+    void Poll(Workspace& ws) override {
+        first_.Poll(ws);
+        if (second_) second_->Poll(ws);
+    }
+
+  private:
+    FitObserver& first_;
+    FitObserver* second_;
 };
 
 }  // namespace corvalites

@@ -29,6 +29,9 @@ struct FitRegion {
     bool stepContinuum = false;   // two terms: a constant and a step
     bool stepLike = false;        // the background differs markedly across the region
     bool continuumFixed = false;  // chosen by the user or a stored code
+    // Use Linear, Use Non-Linear or Use Step Continuum: the terms and step
+    // flag above stay through every set-up until the user's region changes.
+    bool continuumByUser = false;
     bool userRegion = false;      // limits set by Set Region Width
     bool summation = false;       // Use summation for Area
     bool forced = false;          // a split or user region: its peaks follow from its limits

@@ -127,6 +127,11 @@ bool FitAndMeasure(Workspace& ws, FitRegion& r) {
         // The working switch: a high dead time turns the search off for this spectrum.
         if (!ws.stop.Requested() && ws.lookForNewPeaks) FindNewPeakInResiduals(ws, r);
     }
+    if (r.summation) {
+        // The user's summation fits nothing: the background is a straight line.
+        r.continuumTerms = 2;
+        r.stepContinuum = false;
+    }
     if (r.summation || (ws.params.AreaBySum != 0 && r.peakCount == 1))
         SummationArea(ws, r, r.firstPeak);
     return true;
@@ -143,8 +148,8 @@ Change KeepQuestion(Workspace& ws, FitSession& session, bool automatic) {
     if (added < r.firstPeak || added > LastRegionPeak(ws, r)) return Change::kNone;
     const float energy = ChannelToEnergy(ws, ws.peaks[added].centroid);
     session.cursorChannel = static_cast<int>(ws.peaks[added].centroid + 0.5f);
-    const int answer = ws.prompt.Ask(Format("Keep the Peak at %3.1f keV ?", energy),
-                                     "This Peak was added to the region", kYesNoCancel, kAnswerYes);
+    const int answer = ws.prompt.AskDuringFit(Format("Keep the Peak at %3.1f keV ?", energy),
+                                              "This Peak was added to the region");
     if (answer == kAnswerCancel) ws.stop.Request();
     if (answer != kAnswerNo) return Change::kNone;
     return RemovePeak(ws, r, energy, added) > 0 ? Change::kRefit : Change::kNone;
@@ -161,8 +166,8 @@ Change AddCandidate(Workspace& ws, FitSession& session) {
     if (ws.params.PromptAddPeak != 0) {
         const std::string text = energyKnown ? Format("Add a new Peak at %3.1f keV ?", energy)
                                              : Format("Add a new Peak at Channel %.0f ?", channel);
-        const int answer = ws.prompt.Ask(text, "There is high residual data in this region",
-                                         kYesNoCancel, kAnswerYes);
+        const int answer =
+            ws.prompt.AskDuringFit(text, "There is high residual data in this region");
         if (answer == kAnswerCancel) ws.stop.Request();
         if (answer != kAnswerYes) return Change::kNone;
         session.agreedChannel = channel;
@@ -339,12 +344,14 @@ void MeasureSpectrumTail(Workspace& ws, FitObserver& observer) {
 
 }  // namespace
 
-void PauseAfterRegion(Workspace& ws) {
+void PauseAfterRegion(Workspace& ws, FitObserver* observer) {
     if (ws.params.PauseAfterFit == 0 || !ws.displayFlag || ws.stop.Requested()) return;
     ws.status.Show("Pausing, Press the Esc key to continue...");
-    constexpr int kPollMs = 250;
-    for (int waited = 0; waited < ws.params.FitDelay && !ws.stop.Requested(); waited += kPollMs)
+    constexpr int kPollMs = 25;  // the window stays responsive while it waits
+    for (int waited = 0; waited < ws.params.FitDelay && !ws.stop.Requested(); waited += kPollMs) {
+        if (observer) observer->Poll(ws);
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
 }
 
 int FitNextRegion(Workspace& ws, FitSession& session, bool automatic) {
@@ -468,6 +475,7 @@ int FitAllPeaks(Workspace& ws, FitObserver& observer) {
         r.userRegion = false;
         r.summation = false;
         r.continuumFixed = false;
+        r.continuumByUser = false;
         r.stepContinuum = false;
         // Noted before the fit: the region may change the list before it fails.
         const float offered = ws.peaks[k].centroid;
@@ -483,7 +491,8 @@ int FitAllPeaks(Workspace& ws, FitObserver& observer) {
         offers.push_back(offered);
         if (FitNextRegion(ws, session, true) == 0) skipped.push_back(offered);
         solves += r.solveCount;
-        PauseAfterRegion(ws);
+        observer.Poll(ws);
+        PauseAfterRegion(ws, &observer);
         if (solves >= kFitSolveLimit) {
             const std::string text =
                 "The peak fit did not converge and was ended: " + std::to_string(solves) +

@@ -63,8 +63,9 @@ struct FitSession {
 
 // With Pause after Fitting each Peak region and the display on, the region
 // just fitted stays on view for the Fitting Delay ("Pausing, Press the Esc key
-// to continue..."); the stop flag (Esc or Abort) ends the wait.
-void PauseAfterRegion(Workspace& ws);
+// to continue..."); the stop flag (Esc or Abort) ends the wait. The observer
+// is polled meanwhile, so that a window can take those keys.
+void PauseAfterRegion(Workspace& ws, FitObserver* observer = nullptr);
 
 // The residual search of the region just fitted: the channel of a new peak
 // (0 when none); its significance stays in region.candidateSignificance.

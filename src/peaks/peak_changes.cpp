@@ -136,6 +136,7 @@ int RemovePeak(Workspace& ws, FitRegion& r, float energy, int peak) {
     if (peak < 1 || peak > list.count) return 0;
     ws.status.Show(Format("Removing Peak at %3.1f keV", energy));
     r.continuumFixed = false;
+    r.continuumByUser = false;
     ws.fitting.peakLimitsSet = false;
     ClearRegionCodes(ws, r);
     // The stored nearest channel may predate this fit: point it at the peak.
@@ -224,8 +225,8 @@ int CheckPeakRemoval(Workspace& ws, FitSession& session, float* centroid) {
                              : tooNear  ? "This Peak is too near another one"
                              : critical ? "This Peak is below the Critical Limit"
                                         : "This Peak has a high uncertainty value";
-        const int answer = ws.prompt.Ask(Format("Remove the Peak at %3.1f keV ?", energy), reason,
-                                         kYesNoCancel, kAnswerYes);
+        const int answer =
+            ws.prompt.AskDuringFit(Format("Remove the Peak at %3.1f keV ?", energy), reason);
         if (answer == kAnswerCancel) ws.stop.Request();
         if (answer != kAnswerYes) return 0;
     }

@@ -28,6 +28,14 @@ bool Finite(double value) {
     return std::isfinite(value);
 }
 
+// The region reaches at least one channel beyond the peak's limits on
+// either side, where the background is measured.
+void HoldPeakLimits(const Workspace& ws, FitRegion& r, const PeakRecord& p) {
+    const int top = LastChannel(ws);
+    if (r.startChannel >= p.peakStart) r.startChannel = std::max(p.peakStart - 1, 0);
+    if (r.endChannel <= p.peakEnd) r.endChannel = std::min(p.peakEnd + 1, top);
+}
+
 }  // namespace
 
 void SetSummationLimits(Workspace& ws, FitRegion& r, int peak) {
@@ -47,8 +55,7 @@ void SetSummationLimits(Workspace& ws, FitRegion& r, int peak) {
                                       : half;
     p.peakEnd = std::clamp(static_cast<int>(p.centroid + half + 0.5), 0, top);
     p.peakStart = std::clamp(static_cast<int>(p.centroid - lowSide + 0.5), 0, p.peakEnd);
-    if (r.startChannel >= p.peakStart) r.startChannel = std::max(p.peakStart - 1, 0);
-    if (r.endChannel <= p.peakEnd) r.endChannel = std::min(p.peakEnd + 1, top);
+    HoldPeakLimits(ws, r, p);
 }
 
 int ComputeFittedAreas(Workspace& ws, FitRegion& r, int firstPeak) {
@@ -65,7 +72,11 @@ int ComputeFittedAreas(Workspace& ws, FitRegion& r, int firstPeak) {
         double from = r.startChannel;
         double to = r.endChannel;
         if (ws.params.AreaBySum != 0) {
-            SetSummationLimits(ws, r, peak);
+            // Limits the user set stay, as they do for the summed area.
+            if (ws.fitting.peakLimitsSet)
+                HoldPeakLimits(ws, r, p);
+            else
+                SetSummationLimits(ws, r, peak);
             from = p.peakStart;
             to = p.peakEnd;
         }
@@ -101,7 +112,10 @@ int SummationArea(Workspace& ws, FitRegion& r, int peak) {
     PeakRecord& p = ws.peaks[peak];
     const std::vector<double>& y = ws.spectrum.counts;
     const int top = LastChannel(ws);
-    if (!ws.fitting.peakLimitsSet) SetSummationLimits(ws, r, peak);
+    if (!ws.fitting.peakLimitsSet)
+        SetSummationLimits(ws, r, peak);
+    else
+        HoldPeakLimits(ws, r, p);
     r.startChannel = std::clamp(r.startChannel, 0, top);
     r.endChannel = std::clamp(r.endChannel, r.startChannel, top);
     const int ps = std::clamp(p.peakStart, 0, top);
@@ -142,7 +156,11 @@ int SummationArea(Workspace& ws, FitRegion& r, int peak) {
     p.fittedAreaUncert = static_cast<float>(percent);
     if (r.summation) {
         // The user asked for summation: there is no fit, and the display
-        // shows the background line in place of the residuals.
+        // shows the background line in place of the residuals. The Currie
+        // critical limit of a summed area rests on its background alone.
+        r.criticalLimit = static_cast<float>(ws.params.AreaSigma *
+                                             std::sqrt(std::max(background, 0.0) *
+                                                       (1.0 + peakChannels / n)));
         r.goodnessOfFit = 0.0f;
         for (int c = r.startChannel; c <= r.endChannel && c - r.startChannel < kMaxRegionChannels;
              ++c)

@@ -241,7 +241,7 @@ bool TryDoubleWidth(Workspace& ws, FitRegion& r) {
     if (solved && r.goodnessOfFit <= normal) {
         r.doubleWidth511 = true;
         r.stepLike = false;
-        SetRegionLimits(ws, r);
+        if (!r.userRegion) SetRegionLimits(ws, r);  // the user's limits stand
     } else {
         r.width[j] = width;
         r.lowTail[j] = low;

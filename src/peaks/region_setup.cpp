@@ -125,9 +125,10 @@ void GroupPeaks(const Workspace& ws, FitRegion& r, bool shapeCalibration) {
     for (int k = r.firstPeak; k <= r.lastPeak; ++k) {
         const int entry = AuxiliaryEntryOf(ws, k);
         if (entry >= 0 && ws.auxiliaryPeaks.entries[entry].third < 0.0f) {
-            r.stepContinuum = true;
             r.stepLike = true;
             r.continuumFixed = true;
+            if (r.continuumByUser) continue;  // the user's choice stands
+            r.stepContinuum = true;
             r.continuumTerms = 2;
         }
     }
@@ -260,9 +261,9 @@ RegionSetupResult SetUpRegion(Workspace& ws, FitRegion& r, const RegionSetupOpti
     FittingState& fitting = ws.fitting;
     bool grouped = false;
     while (true) {
-        r.stepContinuum = false;
+        if (!r.continuumByUser) r.stepContinuum = false;
         r.stepLike = false;
-        r.continuumFixed = false;
+        r.continuumFixed = r.continuumByUser;
         r.haveSolution = false;
         r.widthLimitReached = false;
         r.doubleWidth511 = false;
@@ -285,8 +286,10 @@ RegionSetupResult SetUpRegion(Workspace& ws, FitRegion& r, const RegionSetupOpti
             r.endChannel = list[r.firstPeak].regionEnd;
             r.continuumFixed = true;
             const int terms = std::abs(code);
-            r.stepContinuum = terms == 1;
-            r.continuumTerms = terms == 3 ? 3 : 2;
+            if (!r.continuumByUser) {
+                r.stepContinuum = terms == 1;
+                r.continuumTerms = terms == 3 ? 3 : 2;
+            }
             r.stepLike = code < 0;
         }
         if (forced || given) {

@@ -18,3 +18,12 @@ namespace corvalites {
 std::filesystem::path ExecutableDirectory();
 
 }  // namespace corvalites
+
+namespace corvalites {
+
+// True when a window can be shown: a display is named (DISPLAY or
+// WAYLAND_DISPLAY) or a Qt platform is chosen (QT_QPA_PLATFORM, offscreen for
+// tests).
+bool DisplayAvailable();
+
+}  // namespace corvalites

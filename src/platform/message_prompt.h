@@ -44,6 +44,13 @@ class MessagePrompt {
     bool AskYes(const std::string& text, const std::string& caption, int defaultButton) {
         return Ask(text, caption, kYesNo, defaultButton) == kAnswerYes;
     }
+
+    // The questions of the peak fit (keep, add or remove a peak): Yes, No or
+    // Cancel, which the fit takes as Abort. The desktop overrides it with a
+    // box that leaves the plot usable while it waits.
+    virtual int AskDuringFit(const std::string& text, const std::string& caption) {
+        return Ask(text, caption, kYesNoCancel, kAnswerYes);
+    }
 };
 
 // Caption shown when a prompt gives none.

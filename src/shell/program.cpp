@@ -18,6 +18,7 @@
 #include "platform/report_printer.h"
 #include "shell/automated_run.h"
 #include "shell/command_line.h"
+#include "shell/desktop_launcher.h"
 #include "shell/run_summary.h"
 #include "shell/single_copy.h"
 #include "shell/start_settings.h"
@@ -65,12 +66,12 @@ std::optional<int> StartUp(Workspace& ws, DirectoryClaim& claim, const std::vect
 
 // A command line handed over by a later copy runs as if it had been typed
 // here; that copy prints the summary and messages and exits with the result.
-HandoffReply RunHandedOver(Workspace& ws, AutomatedPrompt& prompt,
+HandoffReply RunHandedOver(Workspace& ws, AutomatedPrompt* prompt,
                            const std::vector<std::string>& words, bool* exitAfter) {
     HandoffReply reply;
     reply.result = 1;
     if (words.empty()) return reply;
-    prompt.StartTranscript();
+    if (prompt) prompt->StartTranscript();
     ws.run = RunOptions{};
     if (!ParseCommandLine(ws, words)) {
         reply.result = 0;
@@ -79,13 +80,20 @@ HandoffReply RunHandedOver(Workspace& ws, AutomatedPrompt& prompt,
         reply.summary = DescribeRun(ws);
         if (!ws.run.wait) *exitAfter = true;
     }  // else the desktop window would show what was opened
-    reply.messages = prompt.TakeTranscript();
+    if (prompt) reply.messages = prompt->TakeTranscript();
     return reply;
 }
 
 }  // namespace
 
-int RunCorvalites(const std::vector<std::string>& words) {
+bool AsksForAutomatedRun(const std::vector<std::string>& words) {
+    std::string barePath;
+    for (const CommandToken& token : SplitCommandLine(words, &barePath))
+        if (token.keyword == "batch") return true;
+    return false;
+}
+
+int RunCorvalites(const std::vector<std::string>& words, DesktopLauncher* desktop) {
     // A file-size limit must fail the write, not kill the run mid-file.
     std::signal(SIGXFSZ, SIG_IGN);
     std::error_code ec;
@@ -97,11 +105,13 @@ int RunCorvalites(const std::vector<std::string>& words) {
     const StartSettings settings = ReadStartSettings();
     AutomatedPrompt prompt(workingDir / kLogFileName);
     LoggingStatusLine status(false);
-    Workspace ws(prompt, status);
+    // The window's own prompts once it is there; unattended ones otherwise.
+    Workspace ws(desktop ? desktop->prompt() : prompt, desktop ? desktop->status() : status);
     CupsPrinter printer;
     ws.printer = &printer;
     ws.workingDir = workingDir;
     ws.programDir = ProgramDirectory();
+    if (desktop) desktop->Attach(ws);
     RouteTerminationSignals(ws.stop);
 
     DirectoryClaim claim(workingDir);
@@ -114,10 +124,32 @@ int RunCorvalites(const std::vector<std::string>& words) {
         (void)SaveDefaults(ws);  // told there; the run has failed already
         return 0;
     }
+    bool exitAfter = !ws.run.wait;
+    const auto serveQueued = [&](int waitMs) {
+        if (!claim.listener()) return CommandListener::Served::Idle;
+        return claim.listener()->ServeOne(
+            [&](const std::vector<std::string>& handed) {
+                return RunHandedOver(ws, desktop ? nullptr : &prompt, handed, &exitAfter);
+            },
+            waitMs);
+    };
+    if (!ws.run.automated && desktop) {
+        exitAfter = false;
+        const int result = desktop->Run(ws, [&] {
+            while (serveQueued(0) != CommandListener::Served::Idle && !exitAfter) {
+            }
+            return exitAfter;
+        });
+        claim.Release();
+        (void)SaveDefaults(ws);
+        return result;
+    }
     if (!ws.run.automated) {
-        ws.prompt.Tell(
-            "The desktop window is not part of this version: use /batch /file=PATH "
-            "for an automated analysis");
+        ws.prompt.Tell(DisplayAvailable()
+                           ? "The desktop window is not installed: use /batch /file=PATH "
+                             "for an automated analysis"
+                           : "There is no display to open the desktop window on: use /batch "
+                             "/file=PATH for an automated analysis");
         (void)SaveDefaults(ws);
         return 0;
     }
@@ -129,13 +161,9 @@ int RunCorvalites(const std::vector<std::string>& words) {
     // Later copies queue their command lines on the socket: a copy that waits
     // serves them until it is stopped; one that ends serves those already
     // queued first, so none of them has to start over.
-    bool exitAfter = !ws.run.wait;
+    exitAfter = !ws.run.wait;
     while (claim.listener() && !ws.stop.Requested()) {
-        const auto served = claim.listener()->ServeOne(
-            [&](const std::vector<std::string>& handed) {
-                return RunHandedOver(ws, prompt, handed, &exitAfter);
-            },
-            exitAfter ? 0 : 500);
+        const auto served = serveQueued(exitAfter ? 0 : 500);
         if (served == CommandListener::Served::Idle && exitAfter) break;
     }
     claim.Release();

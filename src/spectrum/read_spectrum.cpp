@@ -144,6 +144,7 @@ void FinishOverlay(Workspace& ws, const Snapshot& previous, int n) {
     for (int i = 0; i < n; ++i) s.overlay[i] = factor * static_cast<float>(s.counts[i]);
     std::fill(s.overlay.begin() + n, s.overlay.end(), 0.0);
     s.overlayTitle = s.info.Title.str().substr(0, 47);
+    s.overlayChannels = n;
     s.overlayShown = true;
     // The overlay is for display only: the current spectrum stays as it was.
     Restore(s, previous, true);

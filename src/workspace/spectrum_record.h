@@ -74,6 +74,7 @@ struct SpectrumRecord {
     std::vector<double> workCopy = std::vector<double>(kMaxChannels, 0.0);
     std::vector<double> overlay = std::vector<double>(kMaxChannels, 0.0);
     std::string overlayTitle;
+    int overlayChannels = 0;  // of the overlaid spectrum
     bool overlayShown = false;
 };
 

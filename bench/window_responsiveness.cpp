@@ -1,0 +1,79 @@
+// How the desktop window keeps up while a full analysis of the 16384-channel
+// germanium spectrum (some 300 peaks) runs on its thread: the longest time
+// the window went without taking its input, and how long Abort took to stop
+// the analysis. Runs on the offscreen platform; prints one line each.
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "analysis/parameters/defaults_load.h"
+#include "bench_scene.h"
+#include "ui/app/main_window.h"
+
+using namespace corvalites;
+
+namespace {
+
+// Opens the spectrum in a fresh window over a fresh scene.
+struct WindowScene {
+    explicit WindowScene(const std::filesystem::path& spectrum) : window(scene.ws) {
+        window.resize(1600, 900);
+        window.show();
+        opened = scene.ok() && window.OpenFile(QString::fromStdString(spectrum.string()));
+    }
+    bench::Scene scene;
+    ui::MainWindow window;
+    bool opened = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    bench::SpectrumSet spectra;
+    spectra.MakeAll(false);
+    const auto* entry = spectra.Find("hpge16k");
+    if (!entry || entry->path.empty()) {
+        std::fprintf(stderr, "the germanium spectrum could not be made\n");
+        return 1;
+    }
+
+    {  // The gaps between two turns of the window's event loop during an analysis.
+        WindowScene s(entry->path);
+        if (!s.opened) return 1;
+        std::vector<qint64> turns;
+        QElapsedTimer clock;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&] { turns.push_back(clock.nsecsElapsed()); });
+        clock.start();
+        ticker.start();
+        s.window.actions().fullAnalysis->trigger();
+        ticker.stop();
+        const qint64 total = clock.nsecsElapsed();
+        qint64 longest = 0;
+        for (std::size_t i = 1; i < turns.size(); ++i) longest = std::max(longest, turns[i] - turns[i - 1]);
+        std::printf("full analysis: %.1f ms, %d peaks, window took input %zu times, longest gap %.1f ms\n",
+                    total / 1e6, s.scene.ws.peaks.count, turns.size(), longest / 1e6);
+    }
+
+    {  // Abort pressed part-way: from the press to the window being free again.
+        WindowScene s(entry->path);
+        if (!s.opened) return 1;
+        QElapsedTimer sincePress;
+        QTimer::singleShot(40, &s.window, [&] {
+            sincePress.start();
+            s.window.actions().abort->trigger();
+        });
+        s.window.actions().fullAnalysis->trigger();
+        std::printf("abort: the analysis ended %.1f ms after Abort was pressed\n",
+                    sincePress.isValid() ? sincePress.nsecsElapsed() / 1e6 : -1.0);
+    }
+    return 0;
+}

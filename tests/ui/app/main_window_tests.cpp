@@ -1,0 +1,120 @@
+// The main window driven as an analyst drives it, on a copy of the example
+// working directory: open the soil spectrum, analyse it, stop an analysis,
+// answer the questions before leaving, drop a file on the window.
+
+#include <QAction>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QUrl>
+#include <QtTest>
+#include <filesystem>
+
+#include "analysis/parameters/defaults_load.h"
+#include "screenshot.h"
+#include "support/shell_fixture.h"
+#include "ui/app/main_window.h"
+#include "ui/plot/spectrum_plot.h"
+
+using namespace corvalites;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The example working directory with its defaults loaded, as the desktop
+// program starts in it.
+struct ExampleDirectory : testing::ShellFixture {
+    ExampleDirectory() {
+        fs::copy(fs::path(CORVALITES_SOURCE_DIR) / "examples", dir.path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        ws.programDir = dir.path();
+        loaded = LoadDefaults(ws, 0) == 1;
+    }
+    QString File(const char* name) const { return QString::fromStdString((dir.path() / name).string()); }
+    bool loaded = false;
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void OpensAnalysesAndShowsTheSoilSpectrum() {
+        ExampleDirectory d;
+        QVERIFY(d.loaded);
+        ui::MainWindow window(d.ws);
+        window.resize(1400, 860);
+        window.show();
+        const ui::MainActions& a = window.actions();
+        QVERIFY(!a.fullAnalysis->isEnabled());  // nothing to analyse yet
+
+        QVERIFY(window.OpenFile(d.File("SOIL0001.dat")));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Corvalites - SOIL0001.dat"));
+        QVERIFY(a.fullAnalysis->isEnabled());
+        QVERIFY(!a.quantitative->isEnabled());  // needs a finished fit
+
+        a.fullAnalysis->trigger();
+        QVERIFY(fs::exists(d.dir.path() / "Main Report.txt"));
+        QVERIFY(d.ws.peaks.count > 20);
+        QVERIFY(a.quantitative->isEnabled());
+        QVERIFY(!a.abort->isEnabled());
+        QVERIFY(window.plot()->TitleText().startsWith(QStringLiteral("Linear Plot - Y Max is ")));
+        QVERIFY(testing::SaveScreenshot(&window, "main-window-soil-analysed"));
+    }
+
+    // Abort while the analysis runs: the window takes the click between two
+    // steps and the analysis stops without writing its main report.
+    void AbortStopsARunningAnalysis() {
+        ExampleDirectory d;
+        ui::MainWindow window(d.ws);
+        window.show();
+        QVERIFY(window.OpenFile(d.File("SOIL0001.dat")));
+        const ui::MainActions& a = window.actions();
+        bool abortWasLive = false;
+        QTimer::singleShot(0, &window, [&] {
+            abortWasLive = a.abort->isEnabled() && !a.fullAnalysis->isEnabled();
+            a.abort->trigger();
+        });
+        a.fullAnalysis->trigger();
+        QVERIFY(abortWasLive);
+        QVERIFY(!fs::exists(d.dir.path() / "Main Report.txt"));
+        QVERIFY(a.fullAnalysis->isEnabled());  // the window is back to normal
+    }
+
+    void LeavingAsksAboutAModifiedCalibration() {
+        ExampleDirectory d;
+        ui::MainWindow window(d.ws);
+        window.show();
+        QVERIFY(window.OpenFile(d.File("SOIL0001.dat")));
+        d.ws.calibrationModified = true;
+        d.prompt.Queue(kAnswerCancel);
+        QVERIFY(!window.close());  // Cancel keeps the window
+        QVERIFY(d.prompt.Saw("Save changes to a Detector file ?"));
+        d.prompt.Queue(kAnswerNo);
+        QVERIFY(window.close());
+        QVERIFY(!d.ws.calibrationModified);
+    }
+
+    void ADroppedFileIsOpened() {
+        ExampleDirectory d;
+        ui::MainWindow window(d.ws);
+        window.show();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(d.File("WATR0001.dat"))});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+        QVERIFY(d.ws.spectrum.present);
+        QCOMPARE(QString::fromStdString(d.ws.spectrum.fileName), QStringLiteral("WATR0001.dat"));
+    }
+
+    void AnUnknownExtensionIsToldAndNothingOpens() {
+        ExampleDirectory d;
+        ui::MainWindow window(d.ws);
+        QVERIFY(!window.OpenFile(d.File("report.tpl")));
+        QVERIFY(d.prompt.Saw("Unknown Spectrum data file extension:- tpl"));
+        QVERIFY(!d.ws.spectrum.present);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_tests.moc"
