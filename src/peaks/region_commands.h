@@ -9,6 +9,8 @@
 // through every refit, and a region fitted last is completed (report lines,
 // net areas) only when the next one is fitted or every peak is fitted.
 
+#include "peaks/continuum_kind.h"
+
 namespace corvalites {
 
 struct Workspace;
