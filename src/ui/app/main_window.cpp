@@ -287,6 +287,7 @@ int MainWindow::RunLong(const std::function<int()>& command) {
     busy_ = true;
     ws_.stop.Clear();
     RefreshCommands();
+    WindowAliveFromNow();
     const int result = command();
     busy_ = false;
     plot_->Redraw();
@@ -390,7 +391,12 @@ void MainWindow::RefreshCommands() {
     const bool peaks = ws_.peaks.count > 0;
     const bool fitted = ws_.fitProgress.quantitativeCommandsEnabled;
     const MainActions& a = actions_;
-    for (QAction* action : menuBar()->actions()) action->setEnabled(!busy_);
+    // While a command runs only Abort acts, in the menus and the toolbar alike;
+    // the commands whose core comes later stay off.
+    for (QAction* action : findChildren<QAction*>())
+        if (!action->menu() && action != a.abort)
+            action->setEnabled(!busy_ && !action->property("notYet").toBool());
+    for (QAction* menu : menuBar()->actions()) menu->setEnabled(true);
     a.abort->setEnabled(busy_);
     if (busy_) return;
     for (QAction* action : {a.save, a.exportText, a.sampleInfo, a.overlap, a.fullAnalysis,

@@ -16,13 +16,24 @@ void QtStatusLine::Show(const std::string& text) {
     KeepWindowAlive();
 }
 
-void KeepWindowAlive() {
+namespace {
+
+QElapsedTimer& SinceWindowWasLetIn() {
     static QElapsedTimer since;
+    return since;
+}
+
+}  // namespace
+
+void KeepWindowAlive() {
+    QElapsedTimer& since = SinceWindowWasLetIn();
     // Often enough that Abort answers well within a tenth of a second.
     constexpr int kPumpEveryMs = 30;
     if (since.isValid() && since.elapsed() < kPumpEveryMs) return;
     since.start();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
+
+void WindowAliveFromNow() { SinceWindowWasLetIn().invalidate(); }
 
 }  // namespace corvalites::ui

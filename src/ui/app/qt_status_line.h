@@ -30,5 +30,8 @@ class QtStatusLine : public StatusLine {
 // every few milliseconds. Commands are disabled meanwhile; only Esc and Abort
 // act (they set the stop flag).
 void KeepWindowAlive();
+// A long command starts: its first step lets the window in at once, so even
+// a command shorter than the interval can be stopped.
+void WindowAliveFromNow();
 
 }  // namespace corvalites::ui

@@ -70,11 +70,12 @@ class MainWindowTest : public QObject {
         window.show();
         QVERIFY(window.OpenFile(d.File("SOIL0001.dat")));
         const ui::MainActions& a = window.actions();
+        // Queued now, taken the first time the analysis lets the window in.
         bool abortWasLive = false;
-        QTimer::singleShot(0, &window, [&] {
+        QMetaObject::invokeMethod(&window, [&] {
             abortWasLive = a.abort->isEnabled() && !a.fullAnalysis->isEnabled();
             a.abort->trigger();
-        });
+        }, Qt::QueuedConnection);
         a.fullAnalysis->trigger();
         QVERIFY(abortWasLive);
         QVERIFY(!fs::exists(d.dir.path() / "Main Report.txt"));
@@ -101,9 +102,15 @@ class MainWindowTest : public QObject {
         window.show();
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(d.File("WATR0001.dat"))});
+        // As a drag does: entering the window makes it the drop's target.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &drop);
-        QVERIFY(d.ws.spectrum.present);
+        QVERIFY2(d.ws.spectrum.present, d.prompt.prompts().empty()
+                                            ? "nothing was said"
+                                            : d.prompt.prompts().back().text.c_str());
         QCOMPARE(QString::fromStdString(d.ws.spectrum.fileName), QStringLiteral("WATR0001.dat"));
     }
 
