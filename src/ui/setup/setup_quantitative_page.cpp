@@ -40,6 +40,7 @@ class QuantitativePage : public SetupPageWidget {
         units_ = new QLineEdit(this);
         units_->setObjectName(QStringLiteral("ActUnits"));
         units_->setMaxLength(4);
+        units_->setMaximumWidth(120);
         values->addRow(QStringLiteral("Activity Units"), units_);
         connect(units_, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
         AddLoader([this] { units_->setText(QString::fromStdString(ws_.params.ActUnits.str())); });
