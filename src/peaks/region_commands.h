@@ -16,8 +16,6 @@ namespace corvalites {
 struct Workspace;
 struct FitSession;
 
-enum class ContinuumKind { kLinear, kNonLinear, kStep };
-
 // The user sees the region under (or nearest to) the channel picked; its
 // first peak becomes the session's region and the current peak. Returns
 // that peak, 0 when the channel lies outside the spectrum or the list is
