@@ -12,7 +12,15 @@ namespace corvalites {
 
 struct Workspace;
 
-enum class SetupPage { General, Interactive, PeakSearch, PeakFitting, Quantitative, Colours, Directories };
+enum class SetupPage {
+    General,
+    Interactive,
+    PeakSearch,
+    PeakFitting,
+    Quantitative,
+    Colours,
+    Directories
+};
 
 // Validates a changed page whose typed values are already in ws.params:
 // hard errors are told and refuse, warnings ask. True when the page may be

@@ -35,7 +35,8 @@ std::optional<std::string> QtPasswordDialog::AskUserPassword() {
     dialog.setWindowTitle(QStringLiteral("User Password"));
     auto* entry = HiddenEntry(&dialog, "Password");
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("Enter the User Password (empty: continue without privilege)"), &dialog));
+    layout->addWidget(new QLabel(
+        QStringLiteral("Enter the User Password (empty: continue without privilege)"), &dialog));
     layout->addWidget(entry);
     layout->addWidget(OkCancel(&dialog));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -62,7 +63,8 @@ SetPasswordsDialog::SetPasswordsDialog(Workspace& ws, QWidget* parent) : QDialog
 
 void SetPasswordsDialog::accept() {
     const PasswordEntries entries{manager_->text().toStdString(), newUser_->text().toStdString(),
-                                  newManager_->text().toStdString(), repeated_->text().toStdString()};
+                                  newManager_->text().toStdString(),
+                                  repeated_->text().toStdString()};
     if (SetPasswords(ws_, entries)) QDialog::accept();
 }
 

@@ -25,8 +25,9 @@ class ColoursPage : public SetupPageWidget {
             swatches_[i]->setAutoFillBackground(true);
             const auto name = PlotColourName(i);
             grid->addWidget(swatches_[i], i % 7, (i / 7) * 2);
-            grid->addWidget(new QLabel(QString::fromLatin1(name.data(), static_cast<int>(name.size())), this),
-                            i % 7, (i / 7) * 2 + 1);
+            grid->addWidget(
+                new QLabel(QString::fromLatin1(name.data(), static_cast<int>(name.size())), this),
+                i % 7, (i / 7) * 2 + 1);
         }
         layout->addLayout(grid);
         auto* open = new QPushButton(QStringLiteral("Colours..."), this);
@@ -46,7 +47,8 @@ class ColoursPage : public SetupPageWidget {
   protected:
     void LoadExtra() override {
         ColourTable table = ShippedColours();
-        (void)ReadColourFile(ws_.workingDir / kDefaultColourFile, &table);  // none: the shipped ones
+        (void)ReadColourFile(ws_.workingDir / kDefaultColourFile,
+                             &table);  // none: the shipped ones
         for (int i = 0; i < kPlotColourCount; ++i) {
             const std::uint32_t rgb = table.rgb[i];
             QPalette palette = swatches_[i]->palette();

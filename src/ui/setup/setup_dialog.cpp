@@ -26,8 +26,9 @@ SetupDialog::SetupDialog(Workspace& ws, std::function<void()> openColours, QWidg
                    QStringLiteral(" Set-Up (Press F1 for Help)"));
 
     tabs_ = new QTabWidget(this);
-    pages_ = {NewGeneralPage(ws),      NewInteractivePage(ws), NewPeakSearchPage(ws),
-              NewPeakFittingPage(ws),  NewQuantitativePage(ws), NewColoursPage(ws, std::move(openColours)),
+    pages_ = {NewGeneralPage(ws),      NewInteractivePage(ws),
+              NewPeakSearchPage(ws),   NewPeakFittingPage(ws),
+              NewQuantitativePage(ws), NewColoursPage(ws, std::move(openColours)),
               NewDirectoriesPage(ws)};
     const QString titles[] = {QStringLiteral("General"),      QStringLiteral("Interactive"),
                               QStringLiteral("Peak Search"),  QStringLiteral("Peak Fitting"),
@@ -44,7 +45,8 @@ SetupDialog::SetupDialog(Workspace& ws, std::function<void()> openColours, QWidg
     layout->addWidget(TopPart());
     layout->addWidget(tabs_, 1);
     if (!ws.privileged) {
-        auto* note = new QLabel(QStringLiteral("Without privilege the parameters can be viewed but not saved."), this);
+        auto* note = new QLabel(
+            QStringLiteral("Without privilege the parameters can be viewed but not saved."), this);
         note->setObjectName(QStringLiteral("NoPrivilege"));
         layout->addWidget(note);
     }
@@ -99,14 +101,13 @@ QWidget* SetupDialog::TopPart() {
     box->setLayout(form);
 
     // Changing defaults files saves, which needs the privilege.
-    for (QWidget* w : std::initializer_list<QWidget*>{detectors_, applications_, newNumber_, newName_, loadRef, saveRef})
+    for (QWidget* w : std::initializer_list<QWidget*>{detectors_, applications_, newNumber_,
+                                                      newName_, loadRef, saveRef})
         w->setEnabled(ws_.privileged);
-    connect(detectors_, &QComboBox::activated, this, [this](int index) {
-        (void)ChooseDetector(detectors_->itemData(index).toInt());
-    });
-    connect(applications_, &QComboBox::textActivated, this, [this](const QString& app) {
-        (void)ChooseApplication(app);
-    });
+    connect(detectors_, &QComboBox::activated, this,
+            [this](int index) { (void)ChooseDetector(detectors_->itemData(index).toInt()); });
+    connect(applications_, &QComboBox::textActivated, this,
+            [this](const QString& app) { (void)ChooseApplication(app); });
     connect(loadRef, &QPushButton::clicked, this, [this] { LoadReferenceValues(); });
     connect(saveRef, &QPushButton::clicked, this, [this] { SaveAsReference(); });
     return box;
@@ -117,7 +118,8 @@ void SetupDialog::FillChoosers() {
     const QSignalBlocker blockApplications(applications_);
     const std::string app = ws_.params.AppName.str();
     detectors_->clear();
-    for (int d : DetectorsWithDefaults(ws_, app)) detectors_->addItem(QStringLiteral("Detector %1").arg(d), d);
+    for (int d : DetectorsWithDefaults(ws_, app))
+        detectors_->addItem(QStringLiteral("Detector %1").arg(d), d);
     const int at = detectors_->findData(static_cast<int>(ws_.params.DetectorNumber));
     if (at < 0 && ws_.params.DetectorNumber > 0)
         detectors_->addItem(QStringLiteral("Detector %1").arg(ws_.params.DetectorNumber),
@@ -126,19 +128,25 @@ void SetupDialog::FillChoosers() {
     applications_->clear();
     for (const auto& name : ApplicationsWithDefaults(ws_, ws_.params.DetectorNumber))
         applications_->addItem(QString::fromStdString(name));
-    if (applications_->findText(QString::fromStdString(app)) < 0) applications_->addItem(QString::fromStdString(app));
+    if (applications_->findText(QString::fromStdString(app)) < 0)
+        applications_->addItem(QString::fromStdString(app));
     applications_->setCurrentText(QString::fromStdString(app));
 }
 
 void SetupDialog::ShowRecord() {
-    setWindowTitle(QString::fromStdString(ws_.params.AppName.str()) + QStringLiteral(" Set-Up (Press F1 for Help)"));
+    setWindowTitle(QString::fromStdString(ws_.params.AppName.str()) +
+                   QStringLiteral(" Set-Up (Press F1 for Help)"));
     FillChoosers();
     for (SetupPageWidget* p : pages_) p->Load();
 }
 
-SetupPage SetupDialog::currentPage() const { return pages_[tabs_->currentIndex()]->kind(); }
+SetupPage SetupDialog::currentPage() const {
+    return pages_[tabs_->currentIndex()]->kind();
+}
 
-SetupPageWidget* SetupDialog::page(SetupPage kind) const { return pages_[static_cast<int>(kind)]; }
+SetupPageWidget* SetupDialog::page(SetupPage kind) const {
+    return pages_[static_cast<int>(kind)];
+}
 
 bool SetupDialog::SelectPage(SetupPage kind) {
     tabs_->setCurrentIndex(static_cast<int>(kind));

@@ -21,13 +21,16 @@ class DirectoriesPage : public SetupPageWidget {
         working->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(QStringLiteral("Working Directory"), working);
         Directory(form, "SpectraDir", QStringLiteral("Spectra Directory"), &P::SpectraDir);
-        Directory(form, "OtherSpectraDir", QStringLiteral("Other Spectra Directory"), &P::OtherSpectraDir);
-        Directory(form, "CalibrationDir", QStringLiteral("Calibration Directory"), &P::CalibrationDir);
+        Directory(form, "OtherSpectraDir", QStringLiteral("Other Spectra Directory"),
+                  &P::OtherSpectraDir);
+        Directory(form, "CalibrationDir", QStringLiteral("Calibration Directory"),
+                  &P::CalibrationDir);
         Directory(form, "BackgroundDir", QStringLiteral("Background Directory"), &P::BackgroundDir);
     }
 
   private:
-    void Directory(QFormLayout* form, const char* name, const QString& label, FixedText<224> P::*member) {
+    void Directory(QFormLayout* form, const char* name, const QString& label,
+                   FixedText<224> P::*member) {
         // Bound as a text field, then moved into a row with its Browse button.
         QLineEdit* edit = Text(form, name, label, member);
         const int row = form->rowCount() - 1;
@@ -51,6 +54,8 @@ class DirectoriesPage : public SetupPageWidget {
 
 }  // namespace
 
-SetupPageWidget* NewDirectoriesPage(Workspace& ws) { return new DirectoriesPage(ws); }
+SetupPageWidget* NewDirectoriesPage(Workspace& ws) {
+    return new DirectoriesPage(ws);
+}
 
 }  // namespace corvalites::ui

@@ -21,37 +21,48 @@ class GeneralPage : public SetupPageWidget {
     explicit GeneralPage(Workspace& ws) : SetupPageWidget(ws, SetupPage::General) {
         auto* files = new QFormLayout;
         Text(files, "NumberedPrefix", QStringLiteral("Numbered File Prefix"), &P::NumberedPrefix);
-        Number(files, "SpectrumNumber", QStringLiteral("Next Spectrum Number"), &P::SpectrumNumber, "%d");
-        Number(files, "TextHeaderLines", QStringLiteral("Text Spectrum Header Lines"), &P::TextHeaderLines, "%d");
+        Number(files, "SpectrumNumber", QStringLiteral("Next Spectrum Number"), &P::SpectrumNumber,
+               "%d");
+        Number(files, "TextHeaderLines", QStringLiteral("Text Spectrum Header Lines"),
+               &P::TextHeaderLines, "%d");
         Number(files, "TextChannelsPerLine", QStringLiteral("Text Spectrum Channels per Line"),
                &P::TextChannelsPerLine, "%d");
         Number(files, "DefaultDetFile", QStringLiteral("Default Detector File (0 = Spectrum's)"),
                &P::DefaultDetFile, "%d");
-        Number(files, "DefaultGeometry", QStringLiteral("Default Geometry"), &P::DefaultGeometry, "%d");
-        Number(files, "MaxDeadTime", QStringLiteral("Dead Time Warning Level % (0 = off)"), &P::MaxDeadTime, "%d");
+        Number(files, "DefaultGeometry", QStringLiteral("Default Geometry"), &P::DefaultGeometry,
+               "%d");
+        Number(files, "MaxDeadTime", QStringLiteral("Dead Time Warning Level % (0 = off)"),
+               &P::MaxDeadTime, "%d");
         format_ = new QComboBox(this);
         format_->setObjectName(QStringLiteral("DefaultFormat"));
         for (int f = 0; f <= kLastFormat; ++f) format_->addItem(QString::fromLatin1(FormatName(f)));
         files->addRow(QStringLiteral("Default Spectrum File Type"), format_);
         connect(format_, &QComboBox::activated, this, [this] { MarkChanged(); });
-        AddLoader([this] { format_->setCurrentIndex(std::clamp<int>(ws_.params.DefaultFormat, 0, kLastFormat)); });
+        AddLoader([this] {
+            format_->setCurrentIndex(std::clamp<int>(ws_.params.DefaultFormat, 0, kLastFormat));
+        });
         AddStorer([this] {
-            ws_.params.DefaultFormat = static_cast<std::int16_t>(std::max(format_->currentIndex(), 0));
+            ws_.params.DefaultFormat =
+                static_cast<std::int16_t>(std::max(format_->currentIndex(), 0));
             return true;
         });
 
         auto* switches = new QFormLayout;
-        Switch(switches, "SetDefaultsFromDetector", QStringLiteral("Set Defaults from the Spectrum's Detector"),
+        Switch(switches, "SetDefaultsFromDetector",
+               QStringLiteral("Set Defaults from the Spectrum's Detector"),
                &P::SetDefaultsFromDetector);
-        Switch(switches, "UseSpecEnergyCal", QStringLiteral("Use the Spectrum File's Energy Calibration"),
-               &P::UseSpecEnergyCal);
-        Switch(switches, "IgnoreHeader", QStringLiteral("Ignore Foreign File Header Data"), &P::IgnoreHeader);
-        Switch(switches, "SetLibsFromSample", QStringLiteral("Set Libraries from the Sample Information"),
-               &P::SetLibsFromSample);
-        Switch(switches, "NamedReports", QStringLiteral("Named Analysis Report Files"), &P::NamedReports);
-        Switch(switches, "NumberedReports", QStringLiteral("Numbered Analysis Report Files"), &P::NumberedReports);
-        Switch(switches, "AutoSaveAnalysePrint", QStringLiteral("Automatic Save, Analysis and Print"),
-               &P::AutoSaveAnalysePrint);
+        Switch(switches, "UseSpecEnergyCal",
+               QStringLiteral("Use the Spectrum File's Energy Calibration"), &P::UseSpecEnergyCal);
+        Switch(switches, "IgnoreHeader", QStringLiteral("Ignore Foreign File Header Data"),
+               &P::IgnoreHeader);
+        Switch(switches, "SetLibsFromSample",
+               QStringLiteral("Set Libraries from the Sample Information"), &P::SetLibsFromSample);
+        Switch(switches, "NamedReports", QStringLiteral("Named Analysis Report Files"),
+               &P::NamedReports);
+        Switch(switches, "NumberedReports", QStringLiteral("Numbered Analysis Report Files"),
+               &P::NumberedReports);
+        Switch(switches, "AutoSaveAnalysePrint",
+               QStringLiteral("Automatic Save, Analysis and Print"), &P::AutoSaveAnalysePrint);
 
         auto* columns = new QHBoxLayout;
         columns->addLayout(files);
@@ -83,7 +94,8 @@ class GeneralPage : public SetupPageWidget {
             ws_.params.reportTemplateMarker = -1;
             return true;
         });
-        Switch(form, "UpdateDatabase", QStringLiteral("Update the Activity Database"), &P::UpdateDatabase);
+        Switch(form, "UpdateDatabase", QStringLiteral("Update the Activity Database"),
+               &P::UpdateDatabase);
         Switch(form, "NumberedDbase", QStringLiteral("Numbered Database Files"), &P::NumberedDbase);
         Switch(form, "AccessDatabase", QStringLiteral("MS Access Database"), &P::AccessDatabase);
         database_ = new QLineEdit(box);
@@ -106,6 +118,8 @@ class GeneralPage : public SetupPageWidget {
 
 }  // namespace
 
-SetupPageWidget* NewGeneralPage(Workspace& ws) { return new GeneralPage(ws); }
+SetupPageWidget* NewGeneralPage(Workspace& ws) {
+    return new GeneralPage(ws);
+}
 
 }  // namespace corvalites::ui

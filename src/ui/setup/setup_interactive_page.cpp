@@ -13,18 +13,23 @@ class InteractivePage : public SetupPageWidget {
   public:
     explicit InteractivePage(Workspace& ws) : SetupPageWidget(ws, SetupPage::Interactive) {
         auto* form = new QFormLayout(this);
-        ClickedSwitch(form, "DisplaySpectrum", QStringLiteral("Display Spectral Data"), &P::DisplaySpectrum,
-                      [this](bool on) {
+        ClickedSwitch(form, "DisplaySpectrum", QStringLiteral("Display Spectral Data"),
+                      &P::DisplaySpectrum, [this](bool on) {
                           ws_.params.DisplaySpectrum = on ? 1 : 0;
                           ws_.displayFlag = on;
                           return on;
                       });
-        ClickedSwitch(form, "AlwaysShowFit", QStringLiteral("Always Display the Peak Fitting"), &P::AlwaysShowFit);
-        ClickedSwitch(form, "PromptAddPeak", QStringLiteral("Prompt before adding new Peaks"), &P::PromptAddPeak);
-        ClickedSwitch(form, "PromptRemovePeak", QStringLiteral("Prompt before removing Peaks"), &P::PromptRemovePeak);
-        ClickedSwitch(form, "PauseAfterFit", QStringLiteral("Pause after fitting each Region"), &P::PauseAfterFit);
+        ClickedSwitch(form, "AlwaysShowFit", QStringLiteral("Always Display the Peak Fitting"),
+                      &P::AlwaysShowFit);
+        ClickedSwitch(form, "PromptAddPeak", QStringLiteral("Prompt before adding new Peaks"),
+                      &P::PromptAddPeak);
+        ClickedSwitch(form, "PromptRemovePeak", QStringLiteral("Prompt before removing Peaks"),
+                      &P::PromptRemovePeak);
+        ClickedSwitch(form, "PauseAfterFit", QStringLiteral("Pause after fitting each Region"),
+                      &P::PauseAfterFit);
         ClickedSwitch(form, "StatusBar", QStringLiteral("Display the Status Bar"), &P::StatusBar);
-        ClickedSwitch(form, "MoveMouse", QStringLiteral("Move the Mouse onto the default Button"), &P::MoveMouse);
+        ClickedSwitch(form, "MoveMouse", QStringLiteral("Move the Mouse onto the default Button"),
+                      &P::MoveMouse);
         ClickedSwitch(form, "Toolbar", QStringLiteral("Display the Toolbar"), &P::Toolbar);
         ClickedSwitch(form, "LargePoints", QStringLiteral("Large Data Points"), &P::LargePoints);
 
@@ -41,7 +46,8 @@ class InteractivePage : public SetupPageWidget {
 
         plotType_ = new QComboBox(this);
         plotType_->setObjectName(QStringLiteral("PlotType"));
-        plotType_->addItems({QStringLiteral("Points"), QStringLiteral("Histogram"), QStringLiteral("Bars")});
+        plotType_->addItems(
+            {QStringLiteral("Points"), QStringLiteral("Histogram"), QStringLiteral("Bars")});
         form->addRow(QStringLiteral("Plot Type"), plotType_);
         connect(plotType_, &QComboBox::currentIndexChanged, this, [this](int index) {
             if (!loading() && index >= 0) ws_.params.PlotType = index;
@@ -61,6 +67,8 @@ class InteractivePage : public SetupPageWidget {
 
 }  // namespace
 
-SetupPageWidget* NewInteractivePage(Workspace& ws) { return new InteractivePage(ws); }
+SetupPageWidget* NewInteractivePage(Workspace& ws) {
+    return new InteractivePage(ws);
+}
 
 }  // namespace corvalites::ui

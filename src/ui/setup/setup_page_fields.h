@@ -25,9 +25,8 @@ QCheckBox* SetupPageWidget::Switch(QFormLayout* form, const char* name, const QS
 }
 
 template <class T>
-QCheckBox* SetupPageWidget::ClickedSwitch(QFormLayout* form, const char* name,
-                                          const QString& label, T P::*member,
-                                          std::function<bool(bool)> apply) {
+QCheckBox* SetupPageWidget::ClickedSwitch(QFormLayout* form, const char* name, const QString& label,
+                                          T P::*member, std::function<bool(bool)> apply) {
     auto* box = new QCheckBox(label, this);
     box->setObjectName(QString::fromLatin1(name));
     form->addRow(box);
@@ -46,9 +45,11 @@ QLineEdit* SetupPageWidget::Number(QFormLayout* form, const char* name, const QS
     QLineEdit* edit = NumberEdit(form, name, label);
     AddLoader([this, edit, member, format] {
         if constexpr (std::is_floating_point_v<T>)
-            edit->setText(QString::asprintf(format, static_cast<double>(ws_.params.*member)).trimmed());
+            edit->setText(
+                QString::asprintf(format, static_cast<double>(ws_.params.*member)).trimmed());
         else
-            edit->setText(QString::asprintf(format, static_cast<int>(ws_.params.*member)).trimmed());
+            edit->setText(
+                QString::asprintf(format, static_cast<int>(ws_.params.*member)).trimmed());
     });
     AddStorer([this, edit, member, label] {
         bool ok = false;
@@ -73,7 +74,9 @@ QLineEdit* SetupPageWidget::Text(QFormLayout* form, const char* name, const QStr
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMaxLength(static_cast<int>(N - 1));
     form->addRow(label, edit);
-    AddLoader([this, edit, member] { edit->setText(QString::fromStdString((ws_.params.*member).str())); });
+    AddLoader([this, edit, member] {
+        edit->setText(QString::fromStdString((ws_.params.*member).str()));
+    });
     AddStorer([this, edit, member] {
         (ws_.params.*member).set(edit->text().trimmed().toStdString());
         return true;

@@ -20,29 +20,43 @@ class PeakFittingPage : public SetupPageWidget {
   public:
     explicit PeakFittingPage(Workspace& ws) : SetupPageWidget(ws, SetupPage::PeakFitting) {
         auto* switches = new QFormLayout;
-        Switch(switches, "UnconditionalLibPeaks", QStringLiteral("Unconditional Reporting of Library Peaks"),
+        Switch(switches, "UnconditionalLibPeaks",
+               QStringLiteral("Unconditional Reporting of Library Peaks"),
                &P::UnconditionalLibPeaks);
-        Switch(switches, "IterPosSingle", QStringLiteral("Iterative Position Fitting, Single Peaks"), &P::IterPosSingle);
-        Switch(switches, "IterPosMulti", QStringLiteral("Iterative Position Fitting, Multiplets"), &P::IterPosMulti);
+        Switch(switches, "IterPosSingle",
+               QStringLiteral("Iterative Position Fitting, Single Peaks"), &P::IterPosSingle);
+        Switch(switches, "IterPosMulti", QStringLiteral("Iterative Position Fitting, Multiplets"),
+               &P::IterPosMulti);
         Switch(switches, "IterWidth", QStringLiteral("Iterative Width Fitting"), &P::IterWidth);
-        Switch(switches, "IterTailing", QStringLiteral("Iterative Tailing Fitting"), &P::IterTailing);
+        Switch(switches, "IterTailing", QStringLiteral("Iterative Tailing Fitting"),
+               &P::IterTailing);
         Switch(switches, "TryStepCont", QStringLiteral("Try the Step Continuum"), &P::TryStepCont);
         Switch(switches, "AreaBySum", QStringLiteral("Peak Area by Summation"), &P::AreaBySum);
-        Switch(switches, "NewPeaks", QStringLiteral("Look for New Peaks in the Residuals"), &P::NewPeaks);
+        Switch(switches, "NewPeaks", QStringLiteral("Look for New Peaks in the Residuals"),
+               &P::NewPeaks);
         Switch(switches, "Double511", QStringLiteral("Try Double Width at 511 keV"), &P::Double511);
         Switch(switches, "PulserCorr", QStringLiteral("Pulser Correction"), &P::PulserCorr);
-        Switch(switches, "DetailedFitReport", QStringLiteral("Detailed Peak Fitting Report"), &P::DetailedFitReport);
-        Switch(switches, "UseAuxPeaks", QStringLiteral("Use the Auxiliary Peaks File"), &P::UseAuxPeaks);
+        Switch(switches, "DetailedFitReport", QStringLiteral("Detailed Peak Fitting Report"),
+               &P::DetailedFitReport);
+        Switch(switches, "UseAuxPeaks", QStringLiteral("Use the Auxiliary Peaks File"),
+               &P::UseAuxPeaks);
 
         auto* values = new QFormLayout;
-        Number(values, "RegionEndChannels", QStringLiteral("Region End Channels"), &P::RegionEndChannels, "%d");
+        Number(values, "RegionEndChannels", QStringLiteral("Region End Channels"),
+               &P::RegionEndChannels, "%d");
         Number(values, "AreaSigma", QStringLiteral("Peak Area Sigma"), &P::AreaSigma, "%3.1f");
-        Number(values, "MaxAreaUncert", QStringLiteral("Maximum Peak Area Uncertainty %"), &P::MaxAreaUncert, "%d");
-        Number(values, "NewPeakDiscrim", QStringLiteral("New Peak Discriminator"), &P::NewPeakDiscrim, "%3.1f");
-        Number(values, "PeakSepFactor", QStringLiteral("Peak Separation Factor"), &P::PeakSepFactor, "%d");
-        Number(values, "WidthFactor", QStringLiteral("Peak Width*FWHM Factor"), &P::WidthFactor, "%3.2f");
-        Number(values, "MaxWidthChange", QStringLiteral("Maximum Width Change"), &P::MaxWidthChange, "%3.2f");
-        Text(values, "AuxPeaksFile", QStringLiteral("Auxiliary Peaks File"), &P::AuxPeaksFile)->setMaxLength(15);
+        Number(values, "MaxAreaUncert", QStringLiteral("Maximum Peak Area Uncertainty %"),
+               &P::MaxAreaUncert, "%d");
+        Number(values, "NewPeakDiscrim", QStringLiteral("New Peak Discriminator"),
+               &P::NewPeakDiscrim, "%3.1f");
+        Number(values, "PeakSepFactor", QStringLiteral("Peak Separation Factor"), &P::PeakSepFactor,
+               "%d");
+        Number(values, "WidthFactor", QStringLiteral("Peak Width*FWHM Factor"), &P::WidthFactor,
+               "%3.2f");
+        Number(values, "MaxWidthChange", QStringLiteral("Maximum Width Change"), &P::MaxWidthChange,
+               "%3.2f");
+        Text(values, "AuxPeaksFile", QStringLiteral("Auxiliary Peaks File"), &P::AuxPeaksFile)
+            ->setMaxLength(15);
 
         auto* columns = new QHBoxLayout;
         columns->addLayout(switches);
@@ -87,19 +101,21 @@ class PeakFittingPage : public SetupPageWidget {
     QGroupBox* BackgroundBox() {
         auto* box = new QGroupBox(QStringLiteral("Background Subtraction"), this);
         auto* form = new QFormLayout(box);
-        bkgSwitch_ = ClickedSwitch(form, "BkgSubtract", QStringLiteral("Perform Background Subtraction"),
-                                   &P::BkgSubtract);
+        bkgSwitch_ = ClickedSwitch(
+            form, "BkgSubtract", QStringLiteral("Perform Background Subtraction"), &P::BkgSubtract);
         bkgFile_ = NewFileChooser(box, "DefaultBkgFile");
         form->addRow(QStringLiteral("Background File"), bkgFile_);
-        ClickedSwitch(form, "UseSpecBkg", QStringLiteral("Use the Background stored in the Spectrum"),
-                      &P::UseSpecBkg, [this](bool on) {
+        ClickedSwitch(form, "UseSpecBkg",
+                      QStringLiteral("Use the Background stored in the Spectrum"), &P::UseSpecBkg,
+                      [this](bool on) {
                           ws_.params.UseSpecBkg = on ? 1 : 0;
                           ws_.spectrum.backgroundFromSpectrum = on;
                           return on;
                       });
         // Choosing a file loads it and switches subtraction on.
         connect(bkgFile_, &QComboBox::textActivated, this, [this](const QString& name) {
-            if (AcceptBackgroundSelection(ws_, name.toStdString(), ws_.params.BackgroundDir.str(), false))
+            if (AcceptBackgroundSelection(ws_, name.toStdString(), ws_.params.BackgroundDir.str(),
+                                          false))
                 bkgSwitch_->setChecked(ws_.params.BkgSubtract != 0);
         });
         return box;
@@ -112,6 +128,8 @@ class PeakFittingPage : public SetupPageWidget {
 
 }  // namespace
 
-SetupPageWidget* NewPeakFittingPage(Workspace& ws) { return new PeakFittingPage(ws); }
+SetupPageWidget* NewPeakFittingPage(Workspace& ws) {
+    return new PeakFittingPage(ws);
+}
 
 }  // namespace corvalites::ui

@@ -15,10 +15,12 @@ class PeakSearchPage : public SetupPageWidget {
   public:
     explicit PeakSearchPage(Workspace& ws) : SetupPageWidget(ws, SetupPage::PeakSearch) {
         auto* form = new QFormLayout(this);
-        Switch(form, "UseLibSearch", QStringLiteral("Use the Library Peak Search"), &P::UseLibSearch);
+        Switch(form, "UseLibSearch", QStringLiteral("Use the Library Peak Search"),
+               &P::UseLibSearch);
         Number(form, "SearchStart", QStringLiteral("Start Channel"), &P::SearchStart, "%.0f");
         Number(form, "SearchStop", QStringLiteral("Last Channel"), &P::SearchStop, "%.0f");
-        Number(form, "SearchDiscrim", QStringLiteral("Search Discriminator"), &P::SearchDiscrim, "%3.1f");
+        Number(form, "SearchDiscrim", QStringLiteral("Search Discriminator"), &P::SearchDiscrim,
+               "%3.1f");
         Number(form, "SearchSmooth", QStringLiteral("Search Smooth"), &P::SearchSmooth, "%3.1f");
         library_ = NewFileChooser(this, "PeakSearchLib");
         form->addRow(QStringLiteral("Peak Search Library"), library_);
@@ -44,6 +46,8 @@ class PeakSearchPage : public SetupPageWidget {
 
 }  // namespace
 
-SetupPageWidget* NewPeakSearchPage(Workspace& ws) { return new PeakSearchPage(ws); }
+SetupPageWidget* NewPeakSearchPage(Workspace& ws) {
+    return new PeakSearchPage(ws);
+}
 
 }  // namespace corvalites::ui

@@ -20,23 +20,32 @@ class QuantitativePage : public SetupPageWidget {
   public:
     explicit QuantitativePage(Workspace& ws) : SetupPageWidget(ws, SetupPage::Quantitative) {
         auto* switches = new QFormLayout;
-        Switch(switches, "ConsistencyCheck", QStringLiteral("Activity Consistency Check"), &P::ConsistencyCheck);
-        Switch(switches, "NuclideDescriptions", QStringLiteral("Nuclide Descriptions on the Report"),
-               &P::NuclideDescriptions);
-        Switch(switches, "RoundActivities", QStringLiteral("Round Reported Activities"), &P::RoundActivities);
-        Switch(switches, "PrincipalPeakOnly", QStringLiteral("Use only the Principal Peak"), &P::PrincipalPeakOnly);
+        Switch(switches, "ConsistencyCheck", QStringLiteral("Activity Consistency Check"),
+               &P::ConsistencyCheck);
+        Switch(switches, "NuclideDescriptions",
+               QStringLiteral("Nuclide Descriptions on the Report"), &P::NuclideDescriptions);
+        Switch(switches, "RoundActivities", QStringLiteral("Round Reported Activities"),
+               &P::RoundActivities);
+        Switch(switches, "PrincipalPeakOnly", QStringLiteral("Use only the Principal Peak"),
+               &P::PrincipalPeakOnly);
         Switch(switches, "IncludeCalUncert", QStringLiteral("Include the Calibration Uncertainty"),
                &P::IncludeCalUncert);
-        Switch(switches, "InterpolatedEff", QStringLiteral("Use Interpolated Efficiencies"), &P::InterpolatedEff);
-        lodForFound_ = Switch(switches, "LODForFound", QStringLiteral("Calculate the LOD for Found Nuclides"),
-                              &P::LODForFound);
+        Switch(switches, "InterpolatedEff", QStringLiteral("Use Interpolated Efficiencies"),
+               &P::InterpolatedEff);
+        lodForFound_ =
+            Switch(switches, "LODForFound", QStringLiteral("Calculate the LOD for Found Nuclides"),
+                   &P::LODForFound);
 
         auto* values = new QFormLayout;
-        Number(values, "EnergyTol", QStringLiteral("Energy Tolerance (keV)"), &P::EnergyTol, "%3.2f");
-        Number(values, "MinConfidence", QStringLiteral("Minimum Confidence"), &P::MinConfidence, "%4.2f");
-        Number(values, "MaxActUncert", QStringLiteral("Maximum Activity Uncertainty %"), &P::MaxActUncert, "%.0f");
+        Number(values, "EnergyTol", QStringLiteral("Energy Tolerance (keV)"), &P::EnergyTol,
+               "%3.2f");
+        Number(values, "MinConfidence", QStringLiteral("Minimum Confidence"), &P::MinConfidence,
+               "%4.2f");
+        Number(values, "MaxActUncert", QStringLiteral("Maximum Activity Uncertainty %"),
+               &P::MaxActUncert, "%.0f");
         Number(values, "ActSigma", QStringLiteral("Activity Sigma"), &P::ActSigma, "%3.1f");
-        Number(values, "LODSigma", QStringLiteral("Limit of Detection Sigma"), &P::LODSigma, "%3.1f");
+        Number(values, "LODSigma", QStringLiteral("Limit of Detection Sigma"), &P::LODSigma,
+               "%3.1f");
         units_ = new QLineEdit(this);
         units_->setObjectName(QStringLiteral("ActUnits"));
         units_->setMaxLength(4);
@@ -48,8 +57,10 @@ class QuantitativePage : public SetupPageWidget {
             SetActivityUnits(ws_.params, units_->text().toStdString());
             return true;
         });
-        Number(values, "ActFactor", QStringLiteral("Activity Conversion Factor"), &P::ActFactor, "%5.2e");
-        Number(values, "LODCheckThreshold", QStringLiteral("LOD Check Threshold %"), &P::LODCheckThreshold, "%d");
+        Number(values, "ActFactor", QStringLiteral("Activity Conversion Factor"), &P::ActFactor,
+               "%5.2e");
+        Number(values, "LODCheckThreshold", QStringLiteral("LOD Check Threshold %"),
+               &P::LODCheckThreshold, "%d");
 
         auto* columns = new QHBoxLayout;
         columns->addLayout(switches);
@@ -88,17 +99,20 @@ class QuantitativePage : public SetupPageWidget {
             else
                 analysisLib_->setCurrentText(QString::fromStdString(ws_.params.AnalysisLib.str()));
         });
-        ClickedSwitch(form, "UseSumLibrary", QStringLiteral("Use the Cascade Summing Library"), &P::UseSumLibrary,
-                      [this](bool on) { return SwitchSumLibrary(ws_, on); });
-        ClickedSwitch(form, "GeomCorr", QStringLiteral("Counting Geometry Correction"), &P::GeomCorr);
-        auto* geomFile = Text(form, "GeomCorrFile", QStringLiteral("Geometry Correction File"), &P::GeomCorrFile);
+        ClickedSwitch(form, "UseSumLibrary", QStringLiteral("Use the Cascade Summing Library"),
+                      &P::UseSumLibrary, [this](bool on) { return SwitchSumLibrary(ws_, on); });
+        ClickedSwitch(form, "GeomCorr", QStringLiteral("Counting Geometry Correction"),
+                      &P::GeomCorr);
+        auto* geomFile = Text(form, "GeomCorrFile", QStringLiteral("Geometry Correction File"),
+                              &P::GeomCorrFile);
         AddStorer([this, geomFile] {
             if (!geomFile->text().trimmed().isEmpty()) ws_.params.geomCorrMarker = -1;
             return true;
         });
         ClickedSwitch(form, "DensityCorr", QStringLiteral("Density Correction"), &P::DensityCorr,
                       [this](bool on) { return SwitchDensityCorrection(ws_, on); });
-        ClickedSwitch(form, "CalcLOD", QStringLiteral("Calculate Limits of Detection"), &P::CalcLOD);
+        ClickedSwitch(form, "CalcLOD", QStringLiteral("Calculate Limits of Detection"),
+                      &P::CalcLOD);
         lodLib_ = NewFileChooser(box, "LODLib");
         form->addRow(QStringLiteral("Limit of Detection Library"), lodLib_);
         connect(lodLib_, &QComboBox::textActivated, this, [this](const QString& name) {
@@ -107,7 +121,8 @@ class QuantitativePage : public SetupPageWidget {
         });
         lodType_ = new QComboBox(box);
         lodType_->setObjectName(QStringLiteral("LODType"));
-        lodType_->addItems({QStringLiteral("Critical Limit or LLD"), QStringLiteral("Minimum Detectable Activity"),
+        lodType_->addItems({QStringLiteral("Critical Limit or LLD"),
+                            QStringLiteral("Minimum Detectable Activity"),
                             QStringLiteral("Upper Limit"), QStringLiteral("Limit of Determination"),
                             QStringLiteral("LOD - maximum sample activity")});
         form->addRow(QStringLiteral("Limit of Detection Type"), lodType_);
@@ -128,6 +143,8 @@ class QuantitativePage : public SetupPageWidget {
 
 }  // namespace
 
-SetupPageWidget* NewQuantitativePage(Workspace& ws) { return new QuantitativePage(ws); }
+SetupPageWidget* NewQuantitativePage(Workspace& ws) {
+    return new QuantitativePage(ws);
+}
 
 }  // namespace corvalites::ui

@@ -28,7 +28,8 @@ TEST_F(SetupSession, LeavingAPageRunsItsCheck) {
     f.ws.params.SearchDiscrim = 2.0f;
     f.prompt.Queue(kAnswerNo);
     EXPECT_FALSE(ValidateSetupPage(f.ws, SetupPage::PeakSearch));
-    EXPECT_EQ(f.prompt.prompts().back().caption, "The Search Discriminator is usually greater than 3.0");
+    EXPECT_EQ(f.prompt.prompts().back().caption,
+              "The Search Discriminator is usually greater than 3.0");
     f.prompt.Clear();
     EXPECT_TRUE(ValidateSetupPage(f.ws, SetupPage::Interactive));
     EXPECT_TRUE(ValidateSetupPage(f.ws, SetupPage::Colours));
@@ -82,7 +83,8 @@ TEST_F(SetupSession, ChoosingDefaultsLoadsThemOrKeepsTheRecord) {
     lab.AppName.set("Lab");
     lab.DetectorNumber = 2;
     lab.SearchSmooth = 2.2f;
-    ASSERT_TRUE(WriteFileAtomically(DefaultsFilePath(f.ws, "Lab", 2), testing::DefaultsFileBytes(lab)));
+    ASSERT_TRUE(
+        WriteFileAtomically(DefaultsFilePath(f.ws, "Lab", 2), testing::DefaultsFileBytes(lab)));
 
     ASSERT_EQ(ChooseSetupDefaults(f.ws, 2, "Lab"), 1);
     EXPECT_EQ(f.ws.params.AppName.str(), "Lab");

@@ -56,14 +56,16 @@ class PasswordDialogsTest : public QObject {
         QVERIFY(testing::SaveScreenshot(&dialog, "set-passwords"));
         dialog.accept();
         QVERIFY(dialog.isVisible());
-        QCOMPARE(f.prompt.prompts().back().text, std::string("The Manager's Password did not match"));
+        QCOMPARE(f.prompt.prompts().back().text,
+                 std::string("The Manager's Password did not match"));
         QVERIFY(IsPasswordEmpty(f.ws.passwords.user));
 
         Type(dialog.findChild<QLineEdit*>("ManagerPassword"), "BOSS");
         dialog.accept();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(f.prompt.prompts().back().text, std::string("The User's Password has been updated"));
+        QCOMPARE(f.prompt.prompts().back().text,
+                 std::string("The User's Password has been updated"));
         QVERIFY(PasswordMatches(f.ws.passwords.user, "Analyst"));
     }
 
@@ -75,7 +77,8 @@ class PasswordDialogsTest : public QObject {
         f.prompt.Queue(kAnswerNo);
         dialog.reject();
         QVERIFY(dialog.isVisible());
-        QCOMPARE(f.prompt.prompts().back().caption, std::string("The Passwords will not be changed"));
+        QCOMPARE(f.prompt.prompts().back().caption,
+                 std::string("The Passwords will not be changed"));
         f.prompt.Queue(kAnswerYes);
         dialog.reject();
         QVERIFY(!dialog.isVisible());

@@ -42,9 +42,12 @@ class SetupDialogTest : public QObject {
         QCOMPARE(Field(dialog, "WidthFactor")->text(),
                  QString::asprintf("%3.2f", double(f.ws.params.WidthFactor)));
         const std::pair<SetupPage, const char*> pages[] = {
-            {SetupPage::General, "setup-general"},           {SetupPage::Interactive, "setup-interactive"},
-            {SetupPage::PeakSearch, "setup-peak-search"},    {SetupPage::PeakFitting, "setup-peak-fitting"},
-            {SetupPage::Quantitative, "setup-quantitative"}, {SetupPage::Colours, "setup-colours"},
+            {SetupPage::General, "setup-general"},
+            {SetupPage::Interactive, "setup-interactive"},
+            {SetupPage::PeakSearch, "setup-peak-search"},
+            {SetupPage::PeakFitting, "setup-peak-fitting"},
+            {SetupPage::Quantitative, "setup-quantitative"},
+            {SetupPage::Colours, "setup-colours"},
             {SetupPage::Directories, "setup-directories"}};
         for (const auto& [page, shot] : pages) {
             QVERIFY(dialog.SelectPage(page));
@@ -64,7 +67,8 @@ class SetupDialogTest : public QObject {
         f.prompt.Queue(kAnswerNo);
         QVERIFY(!dialog.SelectPage(SetupPage::PeakFitting));
         QCOMPARE(dialog.currentPage(), SetupPage::PeakSearch);
-        QCOMPARE(f.prompt.prompts().back().text, std::string("Are you sure you want to use this value ?"));
+        QCOMPARE(f.prompt.prompts().back().text,
+                 std::string("Are you sure you want to use this value ?"));
         QCOMPARE(f.prompt.prompts().back().caption,
                  std::string("The Search Discriminator is usually greater than 3.0"));
 
@@ -137,7 +141,8 @@ class SetupDialogTest : public QObject {
         Type(Field(dialog, "NewApplicationName"), "My Lab");
         dialog.accept();
         QVERIFY(!dialog.saved());
-        QCOMPARE(f.prompt.prompts().back().text, std::string("The Application name should not contain spaces"));
+        QCOMPARE(f.prompt.prompts().back().text,
+                 std::string("The Application name should not contain spaces"));
 
         Type(Field(dialog, "NewApplicationName"), "Fifteen_Chars15");
         dialog.accept();
@@ -146,8 +151,8 @@ class SetupDialogTest : public QObject {
         QCOMPARE(f.ws.params.NumberedPrefix.str(), std::string("Fifteen_Chars15"));
         const auto saved = f.DetectorFile("Fifteen_Chars15", 1);
         QVERIFY(saved.size() >= kParametersSize);
-        const AnalysisParameters read =
-            DecodeParameters(std::span<const std::uint8_t, kParametersSize>(saved.data(), kParametersSize));
+        const AnalysisParameters read = DecodeParameters(
+            std::span<const std::uint8_t, kParametersSize>(saved.data(), kParametersSize));
         QCOMPARE(read.MinConfidence, 0.35f);
     }
 
@@ -167,7 +172,8 @@ class SetupDialogTest : public QObject {
         QCOMPARE(f.ws.params.DetectorNumber, std::int16_t(2));
         QCOMPARE(Field(dialog, "SearchSmooth")->text(), QStringLiteral("2.4"));
         const auto one = f.DetectorFile("Normal", 1);
-        QCOMPARE(DecodeParameters(std::span<const std::uint8_t, kParametersSize>(one.data(), kParametersSize))
+        QCOMPARE(DecodeParameters(
+                     std::span<const std::uint8_t, kParametersSize>(one.data(), kParametersSize))
                      .SearchSmooth,
                  1.3f);
         dialog.reject();  // nothing edited since: detector 2 stays

@@ -21,8 +21,10 @@ struct SetupFixture : ShellFixture {
         QVERIFY(SaveDefaults(ws) == 1);
         prompt.Clear();
     }
-    std::vector<std::uint8_t> DetectorFile(const std::string& app = "Normal", int detector = 1) const {
-        return ReadWholeFile(DefaultsFilePath(ws, app, detector)).value_or(std::vector<std::uint8_t>{});
+    std::vector<std::uint8_t> DetectorFile(const std::string& app = "Normal",
+                                           int detector = 1) const {
+        return ReadWholeFile(DefaultsFilePath(ws, app, detector))
+            .value_or(std::vector<std::uint8_t>{});
     }
 };
 
