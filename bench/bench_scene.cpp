@@ -159,7 +159,9 @@ const SpectrumSet::Entry* SpectrumSet::Find(const std::string& name) const {
     return nullptr;
 }
 
-Scene::Scene() : ws(prompt, status) {
+Scene::Scene() : Scene(status) {}
+
+Scene::Scene(StatusLine& shown) : ws(prompt, shown) {
     if (!dir.ok()) {
         error_ = "no scratch directory";
         return;

@@ -77,6 +77,9 @@ class Scene {
     // the calibration taken from the spectrum file (the IAEA spectra carry
     // theirs in the CHN trailer; native files always use their own).
     Scene();
+    // The same, with the workspace's status texts going to `shown` (the
+    // desktop window's status bar, which lets the window in as they change).
+    explicit Scene(StatusLine& shown);
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 

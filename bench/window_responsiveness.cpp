@@ -9,23 +9,29 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "analysis/parameters/defaults_load.h"
 #include "bench_scene.h"
 #include "ui/app/main_window.h"
+#include "ui/app/qt_status_line.h"
 
 using namespace corvalites;
 
 namespace {
 
-// Opens the spectrum in a fresh window over a fresh scene.
+// Opens the spectrum in a fresh window over a fresh scene, with the status
+// bar the desktop program gives the workspace.
 struct WindowScene {
-    explicit WindowScene(const std::filesystem::path& spectrum) : window(scene.ws) {
+    explicit WindowScene(const std::filesystem::path& spectrum) : scene(statusBar), window(scene.ws) {
+        statusBar.Attach(&window);
         window.resize(1600, 900);
         window.show();
         opened = scene.ok() && window.OpenFile(QString::fromStdString(spectrum.string()));
     }
+    ~WindowScene() { statusBar.Attach(nullptr); }
+    ui::QtStatusLine statusBar;
     bench::Scene scene;
     ui::MainWindow window;
     bool opened = false;
@@ -48,19 +54,28 @@ int main(int argc, char** argv) {
         WindowScene s(entry->path);
         if (!s.opened) return 1;
         std::vector<qint64> turns;
+        std::vector<std::string> during;  // the status text as each turn came
         QElapsedTimer clock;
         QTimer ticker;
         ticker.setInterval(0);
-        QObject::connect(&ticker, &QTimer::timeout, [&] { turns.push_back(clock.nsecsElapsed()); });
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            turns.push_back(clock.nsecsElapsed());
+            during.push_back(s.statusBar.text());
+        });
         clock.start();
         ticker.start();
         s.window.actions().fullAnalysis->trigger();
         ticker.stop();
         const qint64 total = clock.nsecsElapsed();
         qint64 longest = 0;
-        for (std::size_t i = 1; i < turns.size(); ++i) longest = std::max(longest, turns[i] - turns[i - 1]);
-        std::printf("full analysis: %.1f ms, %d peaks, window took input %zu times, longest gap %.1f ms\n",
-                    total / 1e6, s.scene.ws.peaks.count, turns.size(), longest / 1e6);
+        std::string longestDuring;
+        for (std::size_t i = 1; i < turns.size(); ++i)
+            if (turns[i] - turns[i - 1] > longest) {
+                longest = turns[i] - turns[i - 1];
+                longestDuring = during[i - 1] + " -> " + during[i];
+            }
+        std::printf("full analysis: %.1f ms, %d peaks, window took input %zu times, longest gap %.1f ms (%s)\n",
+                    total / 1e6, s.scene.ws.peaks.count, turns.size(), longest / 1e6, longestDuring.c_str());
     }
 
     {  // Abort pressed part-way: from the press to the window being free again.

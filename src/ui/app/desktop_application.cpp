@@ -8,6 +8,7 @@
 #include "ui/app/qt_file_dialogs.h"
 #include "ui/app/qt_prompt.h"
 #include "ui/app/qt_status_line.h"
+#include "ui/setup/password_dialogs.h"
 #include "platform/host.h"
 #include "workspace/workspace.h"
 
@@ -32,6 +33,7 @@ DesktopApplication::DesktopApplication(int& argc, char** argv) {
     prompt_ = std::make_unique<QtPrompt>();
     status_ = std::make_unique<QtStatusLine>();
     dialogs_ = std::make_unique<QtFileDialogs>();
+    password_ = std::make_unique<QtPasswordDialog>();
 }
 
 DesktopApplication::~DesktopApplication() = default;
@@ -39,12 +41,16 @@ DesktopApplication::~DesktopApplication() = default;
 MessagePrompt& DesktopApplication::prompt() { return *prompt_; }
 StatusLine& DesktopApplication::status() { return *status_; }
 
-void DesktopApplication::Attach(Workspace& ws) { ws.dialogs = dialogs_.get(); }
+void DesktopApplication::Attach(Workspace& ws) {
+    ws.dialogs = dialogs_.get();
+    ws.passwordDialog = password_.get();
+}
 
 int DesktopApplication::Run(Workspace& ws, const std::function<HandOverServed()>& serveHandedOver) {
     MainWindow window(ws);
     prompt_->SetOwner(&window);
     dialogs_->SetOwner(&window);
+    password_->SetOwner(&window);
     status_->Attach(&window);
     window.show();
     window.OpenStartingSpectrum();
@@ -62,6 +68,7 @@ int DesktopApplication::Run(Workspace& ws, const std::function<HandOverServed()>
     status_->Attach(nullptr);
     prompt_->SetOwner(nullptr);
     dialogs_->SetOwner(nullptr);
+    password_->SetOwner(nullptr);
     return ws.runResult;
 }
 

@@ -14,6 +14,7 @@ namespace corvalites::ui {
 class QtPrompt;
 class QtStatusLine;
 class QtFileDialogs;
+class QtPasswordDialog;
 
 class DesktopApplication : public DesktopLauncher {
   public:
@@ -33,6 +34,7 @@ class DesktopApplication : public DesktopLauncher {
     std::unique_ptr<QtPrompt> prompt_;
     std::unique_ptr<QtStatusLine> status_;
     std::unique_ptr<QtFileDialogs> dialogs_;
+    std::unique_ptr<QtPasswordDialog> password_;
 };
 
 }  // namespace corvalites::ui

@@ -32,6 +32,8 @@
 #include "ui/plot/plot_fit_observer.h"
 #include "ui/plot/possible_nuclides_panel.h"
 #include "ui/plot/spectrum_plot.h"
+#include "ui/setup/password_dialogs.h"
+#include "ui/setup/setup_dialog.h"
 #include "workspace/workspace.h"
 
 namespace corvalites::ui {
@@ -135,6 +137,12 @@ void MainWindow::ConnectCommands() {
     });
     connect(nuclidesDock_, &QDockWidget::visibilityChanged, a.showNuclides, &QAction::setChecked);
     connect(a.colours, &QAction::triggered, this, &MainWindow::ColoursCommand);
+    connect(a.setup, &QAction::triggered, this, [this] {
+        (void)RunSetupDialog(ws_, this, [this] { ColoursCommand(); });
+        RefreshAll();
+    });
+    // The new passwords are written with the defaults, when the program ends.
+    connect(a.passwords, &QAction::triggered, this, [this] { (void)RunSetPasswords(ws_, this); });
 }
 
 void MainWindow::WireRegionCommands() {
