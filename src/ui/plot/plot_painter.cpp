@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "calibration/current_calibration.h"
 #include "display/calibration_curves.h"
@@ -73,6 +74,14 @@ class Painter {
     }
 
     void Frame();
+    // The counts and channels where the axes have a label and the grid a line.
+    std::vector<double> ChannelTicks() const;
+    std::vector<double> CountTicks() const;
+    // Under the data, in the grid colour already mixed with the background:
+    // a translucent pen costs the raster engine some thirty times as much.
+    QColor GridColour() const;
+    void ChannelGrid();
+    void Grid();
     void Texts(const QString& first, const QString& second, const QString& readout,
                const QString& readout2);
     void ChannelAxis();
@@ -120,18 +129,70 @@ void Painter::Texts(const QString& first, const QString& second, const QString& 
                 readout2);
 }
 
-void Painter::ChannelAxis() {
-    const QRectF d = g_.data();
+std::vector<double> Painter::ChannelTicks() const {
     const ChannelWindow w = g_.window();
     const QFontMetrics metrics = p_.fontMetrics();
-    const int labels = std::max(2, static_cast<int>(d.width() / (metrics.horizontalAdvance("000000") + 12)));
+    const int labels = std::max(2, static_cast<int>(g_.data().width() / (metrics.horizontalAdvance("000000") + 12)));
     const double step = std::max(1.0, NiceStep(w.width(), labels));
-    QColor grid = Colour(PlotColour::kBorders);
-    grid.setAlpha(50);
-    for (double c = std::ceil(w.first / step) * step; c <= w.last + 1; c += step) {
+    std::vector<double> ticks;
+    for (double c = std::ceil(w.first / step) * step; c <= w.last + 1; c += step) ticks.push_back(c);
+    return ticks;
+}
+
+std::vector<double> Painter::CountTicks() const {
+    const QFontMetrics metrics = p_.fontMetrics();
+    const double topCounts = CountsOfScaled(g_.top(), state_.yScale);
+    std::vector<double> ticks;
+    if (state_.yScale == YScale::kLog) {
+        for (double c = 1.0; c <= topCounts * 1.0001; c *= 10.0) ticks.push_back(c);
+        return ticks;
+    }
+    const int labels = std::max(2, static_cast<int>(g_.data().height() / (2.5 * metrics.height())));
+    const double step = NiceStep(topCounts, labels);
+    for (double c = 0.0; c <= topCounts * 1.0001; c += step) {
+        // Square-root ticks crowd at the top: keep those a label apart.
+        if (state_.yScale == YScale::kSquareRoot && c > 0.0 &&
+            Y(c - step) - Y(c) < metrics.height() && c + step <= topCounts)
+            continue;
+        ticks.push_back(c);
+    }
+    return ticks;
+}
+
+QColor Painter::GridColour() const {
+    const QColor line = Colour(PlotColour::kBorders);
+    const QColor under = Colour(PlotColour::kSpectrumBackground);
+    constexpr double kStrength = 0.2;
+    const auto mix = [&](int a, int b) {
+        return static_cast<int>(std::lround(kStrength * a + (1.0 - kStrength) * b));
+    };
+    return QColor(mix(line.red(), under.red()), mix(line.green(), under.green()),
+                  mix(line.blue(), under.blue()));
+}
+
+void Painter::ChannelGrid() {
+    const QRectF d = g_.data();
+    p_.setPen(GridColour());
+    for (const double c : ChannelTicks()) {
         const double x = g_.XOfChannel(c);
-        p_.setPen(grid);
         p_.drawLine(QPointF(x, d.top()), QPointF(x, d.bottom()));
+    }
+}
+
+void Painter::Grid() {
+    ChannelGrid();
+    const QRectF d = g_.data();
+    for (const double counts : CountTicks()) {
+        const double y = Y(counts);
+        p_.drawLine(QPointF(d.left(), y), QPointF(d.right(), y));
+    }
+}
+
+void Painter::ChannelAxis() {
+    const QRectF d = g_.data();
+    const QFontMetrics metrics = p_.fontMetrics();
+    for (const double c : ChannelTicks()) {
+        const double x = g_.XOfChannel(c);
         p_.setPen(Colour(PlotColour::kBorders));
         p_.drawLine(QPointF(x, d.bottom()), QPointF(x, d.bottom() + 4));
         p_.setPen(Colour(PlotColour::kText));
@@ -166,30 +227,11 @@ void Painter::EnergyAxis() {
 void Painter::CountsAxis() {
     const QRectF d = g_.data();
     const QFontMetrics metrics = p_.fontMetrics();
-    QColor grid = Colour(PlotColour::kBorders);
-    grid.setAlpha(50);
-    const auto tick = [&](double counts) {
-        const double y = Y(counts);
-        p_.setPen(grid);
-        p_.drawLine(QPointF(d.left(), y), QPointF(d.right(), y));
-        p_.setPen(Colour(PlotColour::kText));
+    p_.setPen(Colour(PlotColour::kText));
+    for (const double counts : CountTicks()) {
         const QString label = Number(counts);
-        p_.drawText(QPointF(d.left() - 6 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2.5),
+        p_.drawText(QPointF(d.left() - 6 - metrics.horizontalAdvance(label), Y(counts) + metrics.ascent() / 2.5),
                     label);
-    };
-    const double topCounts = CountsOfScaled(g_.top(), state_.yScale);
-    if (state_.yScale == YScale::kLog) {
-        for (double c = 1.0; c <= topCounts * 1.0001; c *= 10.0) tick(c);
-        return;
-    }
-    const int labels = std::max(2, static_cast<int>(d.height() / (2.5 * metrics.height())));
-    const double step = NiceStep(topCounts, labels);
-    for (double c = 0.0; c <= topCounts * 1.0001; c += step) {
-        // Square-root ticks crowd at the top: keep those a label apart.
-        if (state_.yScale == YScale::kSquareRoot && c > 0.0 &&
-            Y(c - step) - Y(c) < metrics.height() && c + step <= topCounts)
-            continue;
-        tick(c);
     }
 }
 
@@ -335,6 +377,7 @@ void Painter::Band() {
 
 void Painter::Spectrum() {
     Frame();
+    Grid();
     RegionSpan();
     Band();
     p_.setClipRect(g_.data());
@@ -381,11 +424,10 @@ void Painter::Calibration() {
     const auto y = [&](double v) { return g_.YOfScaled((v - low) / (high - low) * g_.top()); };
 
     const QFontMetrics metrics = p_.fontMetrics();
-    QColor grid = Colour(PlotColour::kBorders);
-    grid.setAlpha(50);
+    ChannelGrid();
     const double step = NiceStep(high - low, std::max(2, static_cast<int>(d.height() / (2.5 * metrics.height()))));
     for (double v = std::ceil(low / step) * step; v <= high; v += step) {
-        p_.setPen(grid);
+        p_.setPen(GridColour());
         p_.drawLine(QPointF(d.left(), y(v)), QPointF(d.right(), y(v)));
         p_.setPen(Colour(PlotColour::kText));
         const QString label = Number(v);
