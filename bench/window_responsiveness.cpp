@@ -50,7 +50,23 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    {  // The gaps between two turns of the window's event loop during an analysis.
+    {  // The analysis in the window, with nothing else asking for the event loop.
+        WindowScene s(entry->path);
+        if (!s.opened) return 1;
+        QElapsedTimer clock;
+        clock.start();
+        s.window.actions().fullAnalysis->trigger();
+        const double inWindow = clock.nsecsElapsed() / 1e6;
+        bench::Scene headless;
+        if (!headless.ok() || !headless.Open(entry->path)) return 1;
+        clock.restart();
+        headless.AnalyseOpened();
+        std::printf("full analysis in the window: %.1f ms, %d peaks (without the window: %.1f ms)\n",
+                    inWindow, s.scene.ws.peaks.count, clock.nsecsElapsed() / 1e6);
+    }
+
+    {  // The gaps between two turns of the window's event loop during an analysis
+       // (the ticker that counts them keeps the loop busy, which slows it).
         WindowScene s(entry->path);
         if (!s.opened) return 1;
         std::vector<qint64> turns;
