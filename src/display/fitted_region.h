@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "display/display_state.h"
+#include "peaks/continuum_kind.h"
 
 namespace corvalites {
 
 struct Workspace;
 struct FitRegion;
-
-enum class ContinuumKind { kStep, kLinear, kNonLinear };
 
 struct FittedRegionCurves {
     ChannelWindow channels;  // the region's channels

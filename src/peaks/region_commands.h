@@ -9,12 +9,12 @@
 // through every refit, and a region fitted last is completed (report lines,
 // net areas) only when the next one is fitted or every peak is fitted.
 
+#include "peaks/continuum_kind.h"
+
 namespace corvalites {
 
 struct Workspace;
 struct FitSession;
-
-enum class ContinuumKind { kLinear, kNonLinear, kStep };
 
 // The user sees the region under (or nearest to) the channel picked; its
 // first peak becomes the session's region and the current peak. Returns

@@ -78,6 +78,26 @@ class AutomatedPrompt : public MessagePrompt {
     std::string transcript_;
 };
 
+// Passes every prompt on to another, which can be changed while the
+// workspace keeps its reference: the desktop window's dialogues normally,
+// the log while an automated run handed over by a later copy runs in the
+// window's process with nobody to answer.
+class ForwardingPrompt : public MessagePrompt {
+  public:
+    explicit ForwardingPrompt(MessagePrompt& to) : to_(&to) {}
+    void ForwardTo(MessagePrompt& to) { to_ = &to; }
+    int Ask(const std::string& text, const std::string& caption, int style,
+            int defaultButton) override {
+        return to_->Ask(text, caption, style, defaultButton);
+    }
+    int AskDuringFit(const std::string& text, const std::string& caption) override {
+        return to_->AskDuringFit(text, caption);
+    }
+
+  private:
+    MessagePrompt* to_;
+};
+
 // Benchmarks and fuzzing: nobody answers and nothing is shown or kept;
 // every question takes its default, as in an unattended run.
 class QuietPrompt : public MessagePrompt {

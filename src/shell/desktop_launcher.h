@@ -21,11 +21,15 @@ class DesktopLauncher {
     // dialogue, before the defaults are loaded (which may ask for the
     // password).
     virtual void Attach(Workspace& ws) = 0;
-    // Runs the main window on the started workspace until the user leaves it.
-    // `serveHandedOver` runs the command lines later copies have queued and
-    // returns true when one of them ends the program (an automated run
-    // without /wait). Returns the process exit code (1 success, 0 failure).
-    virtual int Run(Workspace& ws, const std::function<bool()>& serveHandedOver) = 0;
+    // What serving the queued command lines of later copies did.
+    struct HandOverServed {
+        bool any = false;   // at least one command line ran
+        bool exit = false;  // one of them ends the program (automated, no /wait)
+    };
+    // Runs the main window on the started workspace until the user leaves it,
+    // calling `serveHandedOver` now and then while no command runs. Returns
+    // the process exit code (1 success, 0 failure).
+    virtual int Run(Workspace& ws, const std::function<HandOverServed()>& serveHandedOver) = 0;
 };
 
 }  // namespace corvalites

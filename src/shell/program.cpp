@@ -66,21 +66,24 @@ std::optional<int> StartUp(Workspace& ws, DirectoryClaim& claim, const std::vect
 
 // A command line handed over by a later copy runs as if it had been typed
 // here; that copy prints the summary and messages and exits with the result.
-HandoffReply RunHandedOver(Workspace& ws, AutomatedPrompt* prompt,
+// In the desktop program `windowPrompt` is the workspace's prompt: the run
+// then answers from the log too, since nobody at the window is waiting for it.
+HandoffReply RunHandedOver(Workspace& ws, AutomatedPrompt& prompt, ForwardingPrompt* windowPrompt,
                            const std::vector<std::string>& words, bool* exitAfter) {
     HandoffReply reply;
     reply.result = 1;
     if (words.empty()) return reply;
-    if (prompt) prompt->StartTranscript();
+    prompt.StartTranscript();
     ws.run = RunOptions{};
     if (!ParseCommandLine(ws, words)) {
         reply.result = 0;
     } else if (ws.run.automated) {
+        if (windowPrompt) windowPrompt->ForwardTo(prompt);
         reply.result = AutomatedRun(ws);
         reply.summary = DescribeRun(ws);
         if (!ws.run.wait) *exitAfter = true;
-    }  // else the desktop window would show what was opened
-    if (prompt) reply.messages = prompt->TakeTranscript();
+    }  // else the desktop window shows what was opened when it refreshes
+    reply.messages = prompt.TakeTranscript();
     return reply;
 }
 
@@ -106,7 +109,8 @@ int RunCorvalites(const std::vector<std::string>& words, DesktopLauncher* deskto
     AutomatedPrompt prompt(workingDir / kLogFileName);
     LoggingStatusLine status(false);
     // The window's own prompts once it is there; unattended ones otherwise.
-    Workspace ws(desktop ? desktop->prompt() : prompt, desktop ? desktop->status() : status);
+    ForwardingPrompt windowPrompt(desktop ? desktop->prompt() : prompt);
+    Workspace ws(windowPrompt, desktop ? desktop->status() : status);
     CupsPrinter printer;
     ws.printer = &printer;
     ws.workingDir = workingDir;
@@ -129,16 +133,24 @@ int RunCorvalites(const std::vector<std::string>& words, DesktopLauncher* deskto
         if (!claim.listener()) return CommandListener::Served::Idle;
         return claim.listener()->ServeOne(
             [&](const std::vector<std::string>& handed) {
-                return RunHandedOver(ws, desktop ? nullptr : &prompt, handed, &exitAfter);
+                HandoffReply reply =
+                    RunHandedOver(ws, prompt, desktop ? &windowPrompt : nullptr, handed, &exitAfter);
+                if (desktop) windowPrompt.ForwardTo(desktop->prompt());
+                return reply;
             },
             waitMs);
     };
     if (!ws.run.automated && desktop) {
         exitAfter = false;
         const int result = desktop->Run(ws, [&] {
-            while (serveQueued(0) != CommandListener::Served::Idle && !exitAfter) {
+            DesktopLauncher::HandOverServed served;
+            while (!exitAfter) {
+                const auto one = serveQueued(0);
+                if (one == CommandListener::Served::Idle) break;
+                if (one == CommandListener::Served::Ran) served.any = true;
             }
-            return exitAfter;
+            served.exit = exitAfter;
+            return served;
         });
         claim.Release();
         (void)SaveDefaults(ws);

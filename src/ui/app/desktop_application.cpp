@@ -41,7 +41,7 @@ StatusLine& DesktopApplication::status() { return *status_; }
 
 void DesktopApplication::Attach(Workspace& ws) { ws.dialogs = dialogs_.get(); }
 
-int DesktopApplication::Run(Workspace& ws, const std::function<bool()>& serveHandedOver) {
+int DesktopApplication::Run(Workspace& ws, const std::function<HandOverServed()>& serveHandedOver) {
     MainWindow window(ws);
     prompt_->SetOwner(&window);
     dialogs_->SetOwner(&window);
@@ -52,8 +52,9 @@ int DesktopApplication::Run(Workspace& ws, const std::function<bool()>& serveHan
     QTimer handOver;
     QObject::connect(&handOver, &QTimer::timeout, &window, [&] {
         if (window.Busy()) return;  // served when the running command ends
-        if (serveHandedOver()) window.close();
-        else window.RefreshAll();
+        const HandOverServed served = serveHandedOver();
+        if (served.exit) window.close();
+        else if (served.any) window.RefreshAll();
     });
     handOver.start(kHandOverPollMs);
     QApplication::exec();

@@ -26,7 +26,7 @@ class DesktopApplication : public DesktopLauncher {
     MessagePrompt& prompt() override;
     StatusLine& status() override;
     void Attach(Workspace& ws) override;
-    int Run(Workspace& ws, const std::function<bool()>& serveHandedOver) override;
+    int Run(Workspace& ws, const std::function<HandOverServed()>& serveHandedOver) override;
 
   private:
     std::unique_ptr<QApplication> application_;

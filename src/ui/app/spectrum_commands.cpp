@@ -16,7 +16,7 @@ namespace {
 
 QString FilterEntry(int format) {
     return QStringLiteral("%1 Files (*.%2)")
-        .arg(QString::fromLatin1(FormatName(format)), QString::fromLatin1(ExtensionOfFormat(format)));
+        .arg(QString::fromLatin1(FormatName(format)), QString::fromStdString(ExtensionOfFormat(format)));
 }
 
 }  // namespace
