@@ -27,8 +27,10 @@ struct EditTest : ::testing::Test {
     void ExpectUnchangedOutside(std::size_t from, std::size_t to) {
         const auto now = f.File("Det_01.cal");
         ASSERT_EQ(now.size(), original.size());
-        for (std::size_t i = 0; i < now.size(); ++i)
-            if (i < from || i >= to) ASSERT_EQ(now[i], original[i]) << "byte " << i;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (i >= from && i < to) continue;
+            ASSERT_EQ(now[i], original[i]) << "byte " << i;
+        }
     }
 
     testing::CalibrationFixture f;
@@ -45,10 +47,10 @@ TEST_F(EditTest, RowsAreTheCalibratedGeometriesWithTheirColumns) {
     EXPECT_TRUE(edit.editable);
     EXPECT_FALSE(edit.modified);
     const std::array<std::string, 6> expected{"3",           "Geometry 3", "",
-                                              "  300.0000 gram", " 5-Apr-2023", "11:03"};
+                                              " 300.0000 gram", " 5-Apr-2023", "11:03"};
     EXPECT_EQ(DetectorRowColumns(edit.rows[1]), expected);
     const DetectorRowFields fields = DetectorRowFieldsOf(edit.rows[1]);
-    EXPECT_EQ(fields.sampleSize, "  300.0000");
+    EXPECT_EQ(fields.sampleSize, " 300.0000");
     EXPECT_EQ(fields.units, "gram");
 }
 
@@ -81,7 +83,7 @@ TEST_F(EditTest, EditedRowIsWrittenIntoItsRecordAlone) {
     const auto rows = DetectorFileRows(image);
     ASSERT_EQ(rows.size(), 2u);
     const std::array<std::string, 6> expected{"3",           "Marinelli 1 litre", "BKGD0001.bkg",
-                                              "    1.5000 kg", " 5-Apr-2023",       "11:03"};
+                                              "   1.5000 kg", " 5-Apr-2023",       "11:03"};
     EXPECT_EQ(DetectorRowColumns(rows[1]), expected);
 
     // The loader sees the new description and sample size of the geometry.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "library_fixture.h"
+#include "nuclides/library_load.h"
 
 namespace corvalites {
 namespace {

@@ -134,6 +134,11 @@ SampleInformationDialog::SampleInformationDialog(Workspace& ws, QWidget* parent)
     application_ = new QComboBox(defaults);
     defaultsForm->addRow(QStringLiteral("Spectrum from"), detector_);
     defaultsForm->addRow(QStringLiteral("Current Application"), application_);
+    prefix_ = new QLineEdit(defaults);
+    prefix_->setObjectName(QStringLiteral("numberedPrefix"));
+    prefix_->setMaxLength(15);
+    boxes_.push_back(prefix_);
+    defaultsForm->addRow(QStringLiteral("Numbered files prefix"), prefix_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
@@ -195,6 +200,8 @@ void SampleInformationDialog::ShowRecord() {
     ShowQuantities();
     ShowCalibration();
     ShowDefaultsLists();
+    prefix_->setText(Text(ws_.params.NumberedPrefix.str()));
+    prefix_->setEnabled(NumberedPrefixEnabled(ws_));
 }
 
 void SampleInformationDialog::ShowQuantities() {
@@ -299,6 +306,13 @@ void SampleInformationDialog::ChooseApplicationAt(int index) {
 
 void SampleInformationDialog::accept() {
     if (const std::string message = ApplySampleForm(ws_, Form()); !message.empty()) {
+        TellWarning(ws_, message);
+        return;
+    }
+    // Applied boxes are unchanged boxes now, so an OK after this message
+    // applies nothing twice.
+    if (const std::string message = ApplyNumberedPrefix(ws_, Latin1(prefix_->text()));
+        !message.empty()) {
         TellWarning(ws_, message);
         return;
     }

@@ -2,7 +2,8 @@
 // The sample information dialogue ("EditSpec"): the boxes of the spectrum's
 // header, its calibration stamps, the counting geometry, the detector and
 // application the spectrum belongs to. The rules are the core's
-// (spectrum/sample_editing.h, calibration/geometry_choice.h); this only moves
+// (spectrum/sample_editing.h, calibration/geometry_choice.h,
+// analysis/parameters/sample_defaults_choice.h); this only moves
 // texts between the boxes and those calls.
 
 #include <QDialog>
@@ -58,6 +59,7 @@ class SampleInformationDialog : public QDialog {
     QComboBox* geometry_;
     QComboBox* detector_;
     QComboBox* application_;
+    QLineEdit* prefix_;
     QLabel* stamps_[3][2];
     bool showing_ = false;  // boxes are being filled from the record
 };

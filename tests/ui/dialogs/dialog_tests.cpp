@@ -109,9 +109,9 @@ class DialogTest : public QObject {
         QVERIFY(testing::SaveScreenshot(&dialog, "sample-dialog"));
         // The stamps of the example detector's calibration are dated.
         QVERIFY(!dialog.StampText(0).startsWith(QStringLiteral("No Energy")));
-        QVERIFY(dialog.geometryBox()->isEnabled());
-        QVERIFY(dialog.geometryBox()->currentText().startsWith(
-            QString::number(d.ws.spectrum.info.GeomNum) + " - "));
+        // The spectrum carries its own calibration: the geometry is shown only.
+        QVERIFY(!dialog.geometryBox()->isEnabled());
+        QCOMPARE(dialog.geometryBox()->currentText(), QStringLiteral("Soil 450 g pot on end cap"));
 
         // A bad date keeps the dialogue open and applies nothing.
         dialog.Box("title")->setText(QStringLiteral("Garden soil"));
@@ -150,6 +150,31 @@ class DialogTest : public QObject {
         emit dialog.Box("sampleSize")->editingFinished();
         QCOMPARE(d.ws.spectrum.info.SampleSize, 0.25f);
         QCOMPARE(dialog.Box("sampleSize")->text(), QStringLiteral("0.2500"));
+        QVERIFY(d.ws.spectrum.modified);
+    }
+
+    // Another geometry of the detector file: the boxes are applied first, then
+    // that geometry's calibration is loaded and shown.
+    void GeometryChoiceLoadsTheGeometry() {
+        SoilDirectory d;
+        QVERIFY(d.opened);
+        d.ws.spectrum.info.DetectorFile = 1;
+        d.ws.spectrum.info.GeomNum = 1;
+        ui::SampleInformationDialog dialog(d.ws);
+        QComboBox* box = dialog.geometryBox();
+        QVERIFY(box->isEnabled());
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->currentText(), QStringLiteral("1 - Soil 450 g pot on end cap"));
+        QCOMPARE(box->itemText(1), QStringLiteral("2 - 1 L Marinelli beaker, water"));
+
+        dialog.Box("title")->setText(QStringLiteral("Water, tap"));
+        dialog.ChooseGeometryAt(1);
+        QCOMPARE(d.ws.spectrum.info.GeomNum, std::int16_t(2));
+        QCOMPARE(d.ws.spectrum.calibration.geometryDescription.str(),
+                 std::string("1 L Marinelli beaker, water"));
+        QCOMPARE(TitleText(d.ws.spectrum.info), std::string("Water, tap"));
+        QCOMPARE(dialog.Box("title")->text(), QStringLiteral("Water, tap"));
+        QCOMPARE(box->currentText(), QStringLiteral("2 - 1 L Marinelli beaker, water"));
         QVERIFY(d.ws.spectrum.modified);
     }
 
