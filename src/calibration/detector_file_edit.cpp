@@ -46,7 +46,9 @@ std::string SizeText(float size) {
     return buffer;
 }
 
-bool Differs(std::string_view box, std::string_view shown) { return Trim(box) != Trim(shown); }
+bool Differs(std::string_view box, std::string_view shown) {
+    return Trim(box) != Trim(shown);
+}
 
 }  // namespace
 
@@ -79,9 +81,9 @@ std::optional<DetectorFileEdit> OpenDetectorFileForEdit(Workspace& ws) {
     if (!ws.dialogs) return std::nullopt;
     const AnalysisParameters& p = ws.params;
     const int suggested = p.DefaultDetFile != 0 ? p.DefaultDetFile : p.DetectorNumber;
-    const auto chosen = ws.dialogs->ChooseOpenFile("Open Detector File", "Detector Files (Det_*.cal)",
-                                                   dir ? *dir : ws.workingDir,
-                                                   CalibrationFileName(suggested));
+    const auto chosen =
+        ws.dialogs->ChooseOpenFile("Open Detector File", "Detector Files (Det_*.cal)",
+                                   dir ? *dir : ws.workingDir, CalibrationFileName(suggested));
     if (!chosen) return std::nullopt;
     const auto path = FindFile(*chosen);
     const auto image = path ? ReadWholeFile(*path) : std::nullopt;
@@ -97,12 +99,10 @@ std::optional<DetectorFileEdit> OpenDetectorFileForEdit(Workspace& ws) {
 }
 
 std::array<std::string, 6> DetectorRowColumns(const DetectorFileRow& row) {
-    return {std::to_string(row.geometry),
-            Shown(row.description),
-            Shown(row.backgroundFile),
-            SizeText(row.sampleSize) + " " + Shown(row.sampleSizeUnits),
-            FormatDate(row.date),
-            FormatTime(row.time)};
+    return {
+        std::to_string(row.geometry), Shown(row.description),
+        Shown(row.backgroundFile),    SizeText(row.sampleSize) + " " + Shown(row.sampleSizeUnits),
+        FormatDate(row.date),         FormatTime(row.time)};
 }
 
 DetectorRowFields DetectorRowFieldsOf(const DetectorFileRow& row) {
@@ -140,8 +140,9 @@ bool ApplyDetectorRowFields(DetectorFileEdit& edit, std::size_t index,
 bool DeleteDetectorGeometry(Workspace& ws, DetectorFileEdit& edit, std::size_t index) {
     if (!edit.editable || index >= edit.rows.size()) return false;
     const int geometry = edit.rows[index].geometry;
-    if (!ws.prompt.AskYes("Do you want to delete Geometry number " + std::to_string(geometry) + " ?",
-                          "Confirmation Required", kAnswerNo))
+    if (!ws.prompt.AskYes(
+            "Do you want to delete Geometry number " + std::to_string(geometry) + " ?",
+            "Confirmation Required", kAnswerNo))
         return false;
     auto image = ReadWholeFile(edit.path);
     const std::size_t at = RecordStart(geometry) + kEfficiencyDateAt;
@@ -189,8 +190,9 @@ bool WriteDetectorFileRows(Workspace& ws, DetectorFileEdit& edit) {
 
 DetectorFileClose CloseDetectorFileEdit(Workspace& ws, DetectorFileEdit& edit) {
     if (!edit.modified) return DetectorFileClose::Closed;
-    const int answer = ws.prompt.Ask("Do you want to update the file ?",
-                                     "The Detector file has been modified", kYesNoCancel, kAnswerYes);
+    const int answer =
+        ws.prompt.Ask("Do you want to update the file ?", "The Detector file has been modified",
+                      kYesNoCancel, kAnswerYes);
     if (answer == kAnswerCancel) return DetectorFileClose::StayOpen;
     if (answer == kAnswerYes)
         return WriteDetectorFileRows(ws, edit) ? DetectorFileClose::ClosedWritten

@@ -270,12 +270,15 @@ void ApplyDryWetRatio(Workspace& ws, std::string_view text) {
     ws.spectrum.modified = true;
 }
 
-bool NumberedPrefixEnabled(const Workspace& ws) { return ws.params.SpectrumNumber >= 1; }
+bool NumberedPrefixEnabled(const Workspace& ws) {
+    return ws.params.SpectrumNumber >= 1;
+}
 
 std::string ApplyNumberedPrefix(Workspace& ws, std::string_view text) {
     const std::string_view prefix = Trim(text);
     if (!NumberedPrefixEnabled(ws) || prefix == ws.params.NumberedPrefix.str()) return {};
-    if (!prefix.empty() && !IsPlainFileName(prefix)) return "The prefix should not contain a directory";
+    if (!prefix.empty() && !IsPlainFileName(prefix))
+        return "The prefix should not contain a directory";
     ws.params.NumberedPrefix.set(prefix);
     return {};
 }

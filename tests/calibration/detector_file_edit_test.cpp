@@ -46,8 +46,8 @@ TEST_F(EditTest, RowsAreTheCalibratedGeometriesWithTheirColumns) {
     EXPECT_EQ(edit.rows[1].geometry, 3);
     EXPECT_TRUE(edit.editable);
     EXPECT_FALSE(edit.modified);
-    const std::array<std::string, 6> expected{"3",           "Geometry 3", "",
-                                              " 300.0000 gram", " 5-Apr-2023", "11:03"};
+    const std::array<std::string, 6> expected{"3",           "Geometry 3", "", " 300.0000 gram",
+                                              " 5-Apr-2023", "11:03"};
     EXPECT_EQ(DetectorRowColumns(edit.rows[1]), expected);
     const DetectorRowFields fields = DetectorRowFieldsOf(edit.rows[1]);
     EXPECT_EQ(fields.sampleSize, " 300.0000");
@@ -82,8 +82,8 @@ TEST_F(EditTest, EditedRowIsWrittenIntoItsRecordAlone) {
               std::string("kg\0 ", 4));
     const auto rows = DetectorFileRows(image);
     ASSERT_EQ(rows.size(), 2u);
-    const std::array<std::string, 6> expected{"3",           "Marinelli 1 litre", "BKGD0001.bkg",
-                                              "   1.5000 kg", " 5-Apr-2023",       "11:03"};
+    const std::array<std::string, 6> expected{
+        "3", "Marinelli 1 litre", "BKGD0001.bkg", "   1.5000 kg", " 5-Apr-2023", "11:03"};
     EXPECT_EQ(DetectorRowColumns(rows[1]), expected);
 
     // The loader sees the new description and sample size of the geometry.
@@ -106,7 +106,8 @@ TEST_F(EditTest, DeleteZeroesTheEfficiencyDateOnlyAfterYes) {
     EXPECT_EQ(f.prompt.prompts().back().caption, "Confirmation Required");
     ExpectUnchangedOutside(404, 410);
     const auto image = f.File("Det_01.cal");
-    EXPECT_TRUE(std::all_of(image.begin() + 404, image.begin() + 410, [](auto b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(image.begin() + 404, image.begin() + 410, [](auto b) { return b == 0; }));
     ASSERT_EQ(edit.rows.size(), 1u);
     EXPECT_EQ(edit.rows[0].geometry, 3);
     EXPECT_EQ(DetectorFileRows(image).size(), 1u);

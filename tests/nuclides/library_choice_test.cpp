@@ -55,7 +55,8 @@ TEST_F(ChoiceTest, ChoiceIsPutInForceAndLargeShortLibrariesAreWarnedAbout) {
     EXPECT_EQ(now.peakSearch, "big.lib");
     EXPECT_EQ(now.detectionLimit, "other.lib");
     ASSERT_EQ(f.prompt.prompts().size(), 1u);
-    EXPECT_EQ(f.prompt.prompts()[0].text, "Warning, this Library seems large for a Peak Search Library");
+    EXPECT_EQ(f.prompt.prompts()[0].text,
+              "Warning, this Library seems large for a Peak Search Library");
 
     f.prompt.Clear();
     ASSERT_EQ(ApplyLibraryChoice(f.ws, {"big.lib", "big.lib", "big.lib"}), 1);

@@ -16,8 +16,12 @@
 namespace corvalites::ui {
 namespace {
 
-QString Text(const std::string& text) { return QString::fromLatin1(text.data(), text.size()); }
-std::string Latin1(const QString& text) { return text.toLatin1().toStdString(); }
+QString Text(const std::string& text) {
+    return QString::fromLatin1(text.data(), text.size());
+}
+std::string Latin1(const QString& text) {
+    return text.toLatin1().toStdString();
+}
 
 }  // namespace
 
@@ -81,8 +85,8 @@ void BackgroundFileDialog::Browse() {
     if (!ws_.dialogs) return;
     const auto dir = StoredDirectoryToPath(directory_, ws_.workingDir);
     const auto chosen = ws_.dialogs->ChooseOpenFile(
-        "Select the required Drive and/or Directory, then select 'Open'", "Background Files (*.bkg)",
-        dir ? *dir : ws_.workingDir, Latin1(name_->text()));
+        "Select the required Drive and/or Directory, then select 'Open'",
+        "Background Files (*.bkg)", dir ? *dir : ws_.workingDir, Latin1(name_->text()));
     if (!chosen) return;
     directory_ = chosen->parent_path().string();
     const std::string name = chosen->filename().string();

@@ -17,15 +17,19 @@
 namespace corvalites::ui {
 namespace {
 
-QString Text(const std::string& text) { return QString::fromLatin1(text.data(), text.size()); }
-std::string Latin1(const QString& text) { return text.toLatin1().toStdString(); }
+QString Text(const std::string& text) {
+    return QString::fromLatin1(text.data(), text.size());
+}
+std::string Latin1(const QString& text) {
+    return text.toLatin1().toStdString();
+}
 
 struct Column {
     const char* title;
     int dialogUnits;  // the width the list was designed with
 };
-constexpr Column kColumns[] = {{"Geom.", 50},          {"Description", 240}, {"Default Bkg file", 100},
-                               {"Sample Size", 80},    {"Calib Date", 90},   {"Time", 40}};
+constexpr Column kColumns[] = {{"Geom.", 50},       {"Description", 240}, {"Default Bkg file", 100},
+                               {"Sample Size", 80}, {"Calib Date", 90},   {"Time", 40}};
 constexpr int kSampleSizeColumn = 3;
 
 struct FieldSpec {
@@ -59,7 +63,7 @@ DetectorFileDialog::DetectorFileDialog(Workspace& ws, DetectorFileEdit edit, QWi
     for (int i = 0; i < int(std::size(kColumns)); ++i)
         rows_->setColumnWidth(i, kColumns[i].dialogUnits * unit / 4);
     rows_->headerItem()->setTextAlignment(kSampleSizeColumn, Qt::AlignRight);
-    rows_->setMinimumWidth(600 * unit / 4);
+    rows_->setMinimumWidth(600 * unit / 4 + 24);  // the columns and the frame
 
     auto* form = new QFormLayout;
     for (int i = 0; i < int(std::size(kFields)); ++i) {
@@ -81,7 +85,8 @@ DetectorFileDialog::DetectorFileDialog(Workspace& ws, DetectorFileEdit edit, QWi
     layout->addWidget(rows_, 1);
     layout->addLayout(form);
     if (!edit_.editable)
-        layout->addWidget(new QLabel(QStringLiteral("Editing detector files needs the user privilege.")));
+        layout->addWidget(
+            new QLabel(QStringLiteral("Editing detector files needs the user privilege.")));
     layout->addWidget(buttons);
 
     connect(rows_, &QTreeWidget::currentItemChanged, this, [this] {
@@ -131,7 +136,8 @@ void DetectorFileDialog::SelectRow(int row) {
 
 DetectorRowFields DetectorFileDialog::Fields() const {
     DetectorRowFields f;
-    for (int i = 0; i < int(std::size(kFields)); ++i) f.*(kFields[i].field) = Latin1(fields_[i]->text());
+    for (int i = 0; i < int(std::size(kFields)); ++i)
+        f.*(kFields[i].field) = Latin1(fields_[i]->text());
     return f;
 }
 
@@ -140,7 +146,9 @@ void DetectorFileDialog::TakeFields() {
     if (row >= 0 && ApplyDetectorRowFields(edit_, std::size_t(row), Fields())) ShowRows();
 }
 
-void DetectorFileDialog::Enter() { TakeFields(); }
+void DetectorFileDialog::Enter() {
+    TakeFields();
+}
 
 void DetectorFileDialog::Delete() {
     const int row = rows_->indexOfTopLevelItem(rows_->currentItem());

@@ -13,8 +13,12 @@
 namespace corvalites::ui {
 namespace {
 
-QString Text(const std::string& text) { return QString::fromLatin1(text.data(), text.size()); }
-std::string Latin1(const QString& text) { return text.toLatin1().toStdString(); }
+QString Text(const std::string& text) {
+    return QString::fromLatin1(text.data(), text.size());
+}
+std::string Latin1(const QString& text) {
+    return text.toLatin1().toStdString();
+}
 
 constexpr const char* kRoles[] = {"Current Analysis Library", "Current Peak Search Library",
                                   "Current Limit of Detection Library"};
@@ -71,6 +75,8 @@ int SelectLibraries(Workspace& ws, QWidget* parent) {
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 
-int SaveAnalysisLibraryAs(Workspace& ws, QWidget* /*parent*/) { return SaveLibraryAs(ws); }
+int SaveAnalysisLibraryAs(Workspace& ws, QWidget* /*parent*/) {
+    return SaveLibraryAs(ws);
+}
 
 }  // namespace corvalites::ui

@@ -49,8 +49,12 @@ constexpr BoxField kBoxFields[] = {
 constexpr const char* kQuantityBoxes[] = {"sampleSize", "sizeUnits", "dryWeight", "weightUnits",
                                           "dryWetRatio"};
 
-QString Text(const std::string& text) { return QString::fromLatin1(text.data(), text.size()); }
-std::string Latin1(const QString& text) { return text.toLatin1().toStdString(); }
+QString Text(const std::string& text) {
+    return QString::fromLatin1(text.data(), text.size());
+}
+std::string Latin1(const QString& text) {
+    return text.toLatin1().toStdString();
+}
 
 void TellWarning(Workspace& ws, const std::string& message) {
     ws.prompt.Tell(message, {}, kOk | kIconWarning);
@@ -67,7 +71,8 @@ SampleInformationDialog::SampleInformationDialog(Workspace& ws, QWidget* parent)
     auto* sampleForm = new QFormLayout(sample);
     sampleForm->addRow(QStringLiteral("Title"), AddBox("title", 47));
     sampleForm->addRow(QStringLiteral("Description"), AddBox("description", 23));
-    sampleForm->addRow(QString(), new QLabel(QStringLiteral("( if used, Title has only 23 characters )")));
+    sampleForm->addRow(QString(),
+                       new QLabel(QStringLiteral("( if used, Title has only 23 characters )")));
     sampleForm->addRow(QStringLiteral("User identification"), AddBox("user", 23));
     sampleForm->addRow(QStringLiteral("Sample number"), AddBox("sampleNumber"));
     sampleForm->addRow(QStringLiteral("Overall sampling uncertainty (%)"),
@@ -159,7 +164,8 @@ SampleInformationDialog::SampleInformationDialog(Workspace& ws, QWidget* parent)
 
     connect(Box("sampleDate"), &QLineEdit::editingFinished, this, [this] { SampleDateLeft(); });
     for (const char* name : kQuantityBoxes)
-        connect(Box(name), &QLineEdit::editingFinished, this, [this, name] { QuantityBoxLeft(name); });
+        connect(Box(name), &QLineEdit::editingFinished, this,
+                [this, name] { QuantityBoxLeft(name); });
     connect(geometry_, &QComboBox::activated, this, [this](int index) { ChooseGeometryAt(index); });
     connect(openDetector, &QPushButton::clicked, this, [this] { OpenDetectorFile(); });
     connect(detector_, &QComboBox::activated, this, [this](int index) { ChooseDetectorAt(index); });
@@ -247,7 +253,8 @@ void SampleInformationDialog::ShowDefaultsLists() {
     application_->clear();
     for (const std::string& app : ApplicationsWithDefaults(ws_, detector)) {
         application_->addItem(Text(app));
-        if (app == ws_.params.AppName.str()) application_->setCurrentIndex(application_->count() - 1);
+        if (app == ws_.params.AppName.str())
+            application_->setCurrentIndex(application_->count() - 1);
     }
 }
 
@@ -256,7 +263,8 @@ QString SampleInformationDialog::StampText(int row) const {
 }
 
 void SampleInformationDialog::SampleDateLeft() {
-    if (const auto time = SampleTimeAfterDateFocusLost(Form())) Box("sampleTime")->setText(Text(*time));
+    if (const auto time = SampleTimeAfterDateFocusLost(Form()))
+        Box("sampleTime")->setText(Text(*time));
 }
 
 void SampleInformationDialog::QuantityBoxLeft(const char* name) {

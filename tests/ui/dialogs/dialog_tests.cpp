@@ -73,7 +73,9 @@ struct SoilDirectory : testing::ShellFixture {
     bool opened = false;
 };
 
-std::string Latin1(const QString& text) { return text.toLatin1().toStdString(); }
+std::string Latin1(const QString& text) {
+    return text.toLatin1().toStdString();
+}
 
 }  // namespace
 
@@ -88,7 +90,8 @@ class DialogTest : public QObject {
         {
             // OK on an unchanged form changes nothing, not even by rounding.
             ui::SampleInformationDialog dialog(d.ws);
-            QCOMPARE(dialog.windowTitle(), QStringLiteral("Header data for spectrum file:- SOIL0001.dat"));
+            QCOMPARE(dialog.windowTitle(),
+                     QStringLiteral("Header data for spectrum file:- SOIL0001.dat"));
             dialog.show();
             dialog.accept();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -120,7 +123,8 @@ class DialogTest : public QObject {
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.result() != int(QDialog::Accepted));
         QCOMPARE(d.prompt.prompts().size(), std::size_t(1));
-        QCOMPARE(d.prompt.prompts()[0].text, std::string("The Date should be in the format dd-mmm-yy"));
+        QCOMPARE(d.prompt.prompts()[0].text,
+                 std::string("The Date should be in the format dd-mmm-yy"));
         QVERIFY(d.ws.spectrum.info == before);
 
         // Leaving the sample date: a sample time equal to the collection time
