@@ -31,4 +31,10 @@ std::string ChooseGeometry(Workspace& ws, const SampleForm& form, int geometry) 
     return {};
 }
 
+int OpenDetectorFileForSample(Workspace& ws) {
+    const int loaded = OpenDetectorFile(ws, ws.spectrum.info.GeomNum);
+    if (loaded) ws.spectrum.modified = true;
+    return loaded;
+}
+
 }  // namespace corvalites

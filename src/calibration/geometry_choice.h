@@ -34,4 +34,9 @@ GeometryBox LoadGeometryBox(const Workspace& ws);
 // record afterwards.
 std::string ChooseGeometry(Workspace& ws, const SampleForm& form, int geometry);
 
+// The dialogue's "Open Detector file": another calibration file, loaded for
+// the spectrum's GeomNum; a loaded calibration marks the spectrum modified.
+// Returns the load's result (0 when cancelled).
+[[nodiscard]] int OpenDetectorFileForSample(Workspace& ws);
+
 }  // namespace corvalites

@@ -88,6 +88,11 @@ bool AcceptBackgroundSelection(Workspace& ws, const std::string& typed,
                                const std::string& storedDirectory, bool saveMode) {
     const auto name = CheckBackgroundName(ws, typed);
     if (!name) return false;
+    // A directory cut to fit the parameters would name another directory.
+    if (storedDirectory.size() >= ws.params.BackgroundDir.bytes.size()) {
+        ws.prompt.Tell("The directory name is too long:- " + storedDirectory);
+        return false;
+    }
     const auto dir = StoredDirectoryToPath(storedDirectory, ws.workingDir);
     const bool exists = dir && FindFile(*dir / *name).has_value();
     if (saveMode) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/plain_names.h"
 #include "platform/text_trim.h"
 #include "spectrum/spectrum_file.h"
 #include "workspace/workspace.h"
@@ -267,6 +268,19 @@ void ApplyDryWetRatio(Workspace& ws, std::string_view text) {
     if (SizeIsWeight(info) && info.SampleSize > 0.0f)
         info.SampleWht = info.SampleSize * ws.currentDryWetRatio;
     ws.spectrum.modified = true;
+}
+
+bool NumberedPrefixEnabled(const Workspace& ws) {
+    return ws.params.SpectrumNumber >= 1;
+}
+
+std::string ApplyNumberedPrefix(Workspace& ws, std::string_view text) {
+    const std::string_view prefix = Trim(text);
+    if (!NumberedPrefixEnabled(ws) || prefix == ws.params.NumberedPrefix.str()) return {};
+    if (!prefix.empty() && !IsPlainFileName(prefix))
+        return "The prefix should not contain a directory";
+    ws.params.NumberedPrefix.set(prefix);
+    return {};
 }
 
 std::string FormatSampleSize(float size) {

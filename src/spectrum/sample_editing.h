@@ -77,6 +77,13 @@ void ApplyDryWeight(Workspace& ws, std::string_view text);
 std::string ApplyWeightUnits(Workspace& ws, std::string_view text);
 void ApplyDryWetRatio(Workspace& ws, std::string_view text);
 
+// The numbered-files prefix box, enabled only while numbering is on
+// (SpectrumNumber 1 or more). The prefix begins every numbered spectrum file
+// name, so it may hold no directory: "The prefix should not contain a
+// directory" leaves it as it was.
+bool NumberedPrefixEnabled(const Workspace& ws);
+std::string ApplyNumberedPrefix(Workspace& ws, std::string_view text);
+
 // "%6.3e" below 0.1 or above 1e+06, "%5.4f" below 1, otherwise "%5.3f".
 std::string FormatSampleSize(float size);
 // The dry weight and ratio boxes: "%5.3f", or " N/A" without density correction.

@@ -550,3 +550,19 @@ TEST_F(OpenWithBackground, ABackgroundStoredInTheSpectrumFileStaysInUse) {
 
 }  // namespace
 }  // namespace corvalites
+
+namespace corvalites {
+namespace {
+
+// A browsed directory too long for the parameters is refused, not cut to
+// another directory's name.
+TEST_F(BackgroundTest, OverlongDirectoryIsRefused) {
+    const std::string stored = (dir / "bkg").string() + "/" + std::string(230, 'x');
+    EXPECT_FALSE(AcceptBackgroundSelection(ws, "new.bkg", stored, true));
+    EXPECT_TRUE(prompt.Saw("The directory name is too long:- "));
+    EXPECT_EQ(ws.params.BackgroundDir.str(), (dir / "bkg").string());
+    EXPECT_EQ(ws.params.DefaultBkgFile.str(), "room.bkg");
+}
+
+}  // namespace
+}  // namespace corvalites

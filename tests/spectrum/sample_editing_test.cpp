@@ -182,6 +182,20 @@ TEST_F(EditSpec, SamplingUncertaintyBecomesTheDefault) {
     EXPECT_EQ(ws.params.DefSampleUncert, 12.5f);
 }
 
+TEST_F(EditSpec, NumberedPrefixOnlyWhileNumberingAndWithoutDirectory) {
+    ws.params.NumberedPrefix.set("SP");
+    ws.params.SpectrumNumber = 0;
+    EXPECT_FALSE(NumberedPrefixEnabled(ws));
+    EXPECT_EQ(ApplyNumberedPrefix(ws, "Run"), "");
+    EXPECT_EQ(ws.params.NumberedPrefix.str(), "SP");
+
+    ws.params.SpectrumNumber = 7;
+    EXPECT_EQ(ApplyNumberedPrefix(ws, "../Run"), "The prefix should not contain a directory");
+    EXPECT_EQ(ws.params.NumberedPrefix.str(), "SP");
+    EXPECT_EQ(ApplyNumberedPrefix(ws, " Run "), "");
+    EXPECT_EQ(ws.params.NumberedPrefix.str(), "Run");
+}
+
 TEST(SampleSizeFormat, PicksTheFormByMagnitude) {
     const std::pair<float, const char*> cases[] = {
         {0.05f, "5.000e-02"}, {0.0f, "0.000e+00"}, {0.5f, "0.5000"},    {0.1f, "0.1000"},
