@@ -140,7 +140,6 @@ MainActions BuildMainActions(QMainWindow* window) {
     a.saveLibrary = Add(libraries, QStringLiteral("Save &Library..."));
     libraries->addSeparator();
     a.chooseBackground = Add(libraries, QStringLiteral("Choose &Background file..."));
-    a.backgroundListing = Add(libraries, QStringLiteral("Background &Listing..."));
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
     a.reports = new QActionGroup(window);

@@ -67,7 +67,6 @@ struct MainActions {
     QAction* selectLibraries = nullptr;
     QAction* saveLibrary = nullptr;
     QAction* chooseBackground = nullptr;
-    QAction* backgroundListing = nullptr;
     // Reports
     QActionGroup* reports = nullptr;  // data(): the report file name
     // Set-up

@@ -32,6 +32,11 @@
 #include "ui/plot/plot_fit_observer.h"
 #include "ui/plot/possible_nuclides_panel.h"
 #include "ui/plot/spectrum_plot.h"
+#include "ui/dialogs/background_file_dialog.h"
+#include "ui/dialogs/detector_file_dialogs.h"
+#include "ui/dialogs/library_dialogs.h"
+#include "ui/dialogs/sample_information_dialog.h"
+#include "ui/dialogs/text_export.h"
 #include "ui/setup/password_dialogs.h"
 #include "ui/setup/setup_dialog.h"
 #include "workspace/workspace.h"
@@ -137,6 +142,24 @@ void MainWindow::ConnectCommands() {
     });
     connect(nuclidesDock_, &QDockWidget::visibilityChanged, a.showNuclides, &QAction::setChecked);
     connect(a.colours, &QAction::triggered, this, &MainWindow::ColoursCommand);
+    // The dialogues over the spectrum, the detector file, libraries and
+    // background files; what they change is shown when they close.
+    const auto dialogue = [this](QAction* action, int (*run)(Workspace&, QWidget*)) {
+        connect(action, &QAction::triggered, this, [this, run] {
+            (void)run(ws_, this);
+            RefreshAll();
+        });
+    };
+    dialogue(a.exportText, &ExportSpectrumAsText);
+    dialogue(a.openDetector, &OpenDetectorFile);
+    dialogue(a.editDetector, &EditDetectorFile);
+    dialogue(a.openLibrary, &OpenAnalysisLibrary);
+    dialogue(a.selectLibraries, &SelectLibraries);
+    dialogue(a.saveLibrary, &SaveAnalysisLibraryAs);
+    connect(a.chooseBackground, &QAction::triggered, this, [this] {
+        (void)ChooseBackgroundFile(ws_, this, false);
+        RefreshAll();
+    });
     connect(a.setup, &QAction::triggered, this, [this] {
         (void)RunSetupDialog(ws_, this, [this] { ColoursCommand(); });
         RefreshAll();
@@ -365,7 +388,12 @@ void MainWindow::QuantitativeCommand() {
 }
 
 void MainWindow::SaveAsBackgroundCommand() {
-    RunLong([this] { return AnalyseAndSaveAsBackground(ws_, plotObserver_.get()); });
+    // The file to write is chosen first; the analysis then writes it.
+    if (!ChooseBackgroundFile(ws_, this, true)) return;
+    RunLong([this] {
+        fitSession_ = FitSession{};
+        return corvalites::AnalyseAndSaveAsBackground(ws_, plotObserver_.get());
+    });
 }
 
 void MainWindow::OverlapCommand(bool on) {
@@ -384,7 +412,10 @@ void MainWindow::ShowReport(const char* name) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(report.string())));
 }
 
-void MainWindow::SampleInformationCommand() { RefreshAll(); }
+void MainWindow::SampleInformationCommand() {
+    (void)EditSampleInformation(ws_, this);
+    RefreshAll();
+}
 
 void MainWindow::RefreshAll() {
     plot_->Redraw();

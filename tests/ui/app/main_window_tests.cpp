@@ -3,6 +3,7 @@
 // answer the questions before leaving, drop a file on the window.
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QUrl>
@@ -13,6 +14,9 @@
 #include "screenshot.h"
 #include "support/shell_fixture.h"
 #include "ui/app/main_window.h"
+#include "ui/dialogs/background_file_dialog.h"
+#include "workspace/background_file.h"
+#include "workspace/workspace.h"
 #include "ui/plot/spectrum_plot.h"
 
 using namespace corvalites;
@@ -112,6 +116,33 @@ class MainWindowTest : public QObject {
                                             ? "nothing was said"
                                             : d.prompt.prompts().back().text.c_str());
         QCOMPARE(QString::fromStdString(d.ws.spectrum.fileName), QStringLiteral("WATR0001.dat"));
+    }
+
+    // The file is named in the listing first; the analysis then writes it
+    // and puts it in use.
+    void AnalyseAndSaveAsBackgroundWritesTheChosenFile() {
+        ExampleDirectory d;
+        ui::MainWindow window(d.ws);
+        window.show();
+        QVERIFY(window.OpenFile(d.File("BKGD0001.dat")));
+        bool named = false;
+        QTimer::singleShot(0, &window, [&] {
+            auto* listing = qobject_cast<ui::BackgroundFileDialog*>(QApplication::activeModalWidget());
+            if (!listing) return;
+            listing->nameBox()->setText(QStringLiteral("shield"));
+            listing->accept();
+            named = true;
+        });
+        window.actions().saveAsBackground->trigger();
+        QVERIFY(named);
+        const auto dir = BackgroundDirectory(d.ws);
+        QVERIFY(dir.has_value());
+        QVERIFY(fs::exists(*dir / "shield.bkg"));
+        QCOMPARE(QString::fromStdString(d.ws.params.DefaultBkgFile.str()), QStringLiteral("shield.bkg"));
+        // The file written is the one now in use.
+        QVERIFY(d.ws.spectrum.background.peakCount > 0);
+        QCOMPARE(QString::fromStdString(d.ws.spectrum.background.fileName.str()), QStringLiteral("BKGD0001.dat"));
+        QCOMPARE(d.ws.params.BkgSubtract, 1);
     }
 
     void AnUnknownExtensionIsToldAndNothingOpens() {
