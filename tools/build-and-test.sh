@@ -27,6 +27,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALITES_BUIL
 cmake --build build -j"$(nproc)"
 status=0
 ctest --test-dir build --output-on-failure -j"$(nproc)" || status=$?
+echo "Screenshots of the desktop window from its tests: $(ls build/screenshots 2>/dev/null | wc -l) in build/screenshots"
 
 # The list's first line is the filter of the real-data tests, the others
 # the test programs; gtest lists each test indented under its suite.
