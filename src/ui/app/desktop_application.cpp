@@ -49,6 +49,7 @@ void DesktopApplication::Attach(Workspace& ws) {
 int DesktopApplication::Run(Workspace& ws, const std::function<HandOverServed()>& serveHandedOver) {
     MainWindow window(ws);
     prompt_->SetOwner(&window);
+    prompt_->SetNuclideToggle([&window] { window.ToggleNuclides(); });
     dialogs_->SetOwner(&window);
     password_->SetOwner(&window);
     status_->Attach(&window);
@@ -67,6 +68,7 @@ int DesktopApplication::Run(Workspace& ws, const std::function<HandOverServed()>
 
     status_->Attach(nullptr);
     prompt_->SetOwner(nullptr);
+    prompt_->SetNuclideToggle(nullptr);
     dialogs_->SetOwner(nullptr);
     password_->SetOwner(nullptr);
     return ws.runResult;

@@ -49,6 +49,8 @@ class MainWindow : public QMainWindow {
     DisplayState& displayState() { return display_; }
     // Opens a spectrum file as the Open command does once a file is chosen.
     bool OpenFile(const QString& path);
+    // Shows or hides the Possible Radionuclides (also from a fit's question).
+    void ToggleNuclides() { actions_.showNuclides->toggle(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,11 +1,13 @@
 // The message dialogue: the style's buttons, icon and default, and the
 // answers a click gives back to the core.
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
+#include "ui/app/fitting_question.h"
 #include "ui/app/qt_prompt.h"
 
 using namespace corvalites;
@@ -69,6 +71,44 @@ class PromptTest : public QObject {
         ui::QtPrompt prompt;
         AnswerNext(QMessageBox::Ok, QMessageBox::Information, QMessageBox::Ok, "Error");
         QCOMPARE(prompt.Ask("Something failed", "", kOk, kAnswerOk), int(kAnswerOk));
+    }
+
+    // The fit's questions leave the window working while they wait: the owner
+    // takes typing, Nuclide ID acts without answering, and each button (Esc
+    // counting as Yes) gives its answer back to the fit.
+    void FittingQuestionsWaitWithoutBlockingTheWindow_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes") << "yes" << int(kAnswerYes);
+        QTest::newRow("No") << "no" << int(kAnswerNo);
+        QTest::newRow("Abort") << "abort" << int(kAnswerCancel);
+        QTest::newRow("Esc") << "" << int(kAnswerYes);
+    }
+    void FittingQuestionsWaitWithoutBlockingTheWindow() {
+        QFETCH(QString, button);
+        QFETCH(int, answer);
+        QWidget window;
+        auto* box = new QLineEdit(&window);
+        window.show();
+        int toggles = 0;
+        ui::QtPrompt prompt;
+        prompt.SetOwner(&window);
+        prompt.SetNuclideToggle([&] { ++toggles; });
+        QTimer::singleShot(0, [&] {
+            auto* question = window.findChild<ui::FittingQuestion*>();
+            QVERIFY(question && question->isVisible() && !question->isModal());
+            QCOMPARE(question->windowTitle(), QStringLiteral("Peak Fitting"));
+            QTest::keyClicks(box, "zoom");  // the window still takes input
+            question->findChild<QPushButton*>("nuclideId")->click();
+            QVERIFY(question->isVisible());
+            if (button.isEmpty())
+                QTest::keyClick(question, Qt::Key_Escape);
+            else
+                question->findChild<QPushButton*>(button)->click();
+        });
+        QCOMPARE(prompt.AskDuringFit("Keep the Peak at 661.7 keV ?", "Peak Fitting"), answer);
+        QCOMPARE(box->text(), QStringLiteral("zoom"));
+        QCOMPARE(toggles, 1);
     }
 };
 
