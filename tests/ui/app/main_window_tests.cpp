@@ -118,6 +118,31 @@ class MainWindowTest : public QObject {
         QCOMPARE(QString::fromStdString(d.ws.spectrum.fileName), QStringLiteral("WATR0001.dat"));
     }
 
+    // Picking a region on the plot, refitting it, and inserting and deleting
+    // a peak with the mouse act on the peak list the analysis left.
+    void RegionCommandsActOnThePickedRegion() {
+        ExampleDirectory d;
+        ui::MainWindow window(d.ws);
+        window.show();
+        QVERIFY(window.OpenFile(d.File("SOIL0001.dat")));
+        window.actions().fullAnalysis->trigger();
+        const int peaks = d.ws.peaks.count;
+        const int channel = static_cast<int>(d.ws.peaks[peaks / 2].centroid);
+        emit window.plot()->fitRegionRequested(channel);
+        QVERIFY2(window.plot()->RegionText().startsWith(QStringLiteral("Fitting region is from")),
+                 qPrintable(window.plot()->RegionText()));
+
+        const int free = channel + 40;  // between peaks: nothing there yet
+        emit window.plot()->insertPeakRequested(free);
+        QCOMPARE(d.ws.peaks.count, peaks + 1);
+        emit window.plot()->deletePeakRequested(free);
+        QCOMPARE(d.ws.peaks.count, peaks);
+
+        window.actions().clearPeaks->trigger();
+        QCOMPARE(d.ws.peaks.count, 0);
+        QVERIFY(!window.actions().fitPeaks->isEnabled());
+    }
+
     // The file is named in the listing first; the analysis then writes it
     // and puts it in use.
     void AnalyseAndSaveAsBackgroundWritesTheChosenFile() {
