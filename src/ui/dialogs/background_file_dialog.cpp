@@ -11,20 +11,10 @@
 
 #include "peaks/background_file.h"
 #include "platform/stored_paths.h"
+#include "ui/core_text.h"
 #include "workspace/workspace.h"
 
 namespace corvalites::ui {
-namespace {
-
-QString Text(const std::string& text) {
-    return QString::fromLatin1(text.data(), text.size());
-}
-std::string Latin1(const QString& text) {
-    return text.toLatin1().toStdString();
-}
-
-}  // namespace
-
 BackgroundFileDialog::BackgroundFileDialog(Workspace& ws, bool saveMode, QWidget* parent)
     : QDialog(parent), ws_(ws), saveMode_(saveMode), directory_(ws.params.BackgroundDir.str()) {
     setWindowTitle(QStringLiteral("Background Subtraction Data File Listing"));
@@ -39,7 +29,7 @@ BackgroundFileDialog::BackgroundFileDialog(Workspace& ws, bool saveMode, QWidget
 
     name_ = new QLineEdit(this);
     name_->setMaxLength(31);
-    name_->setText(Text(InitialBackgroundName(ws)));
+    name_->setText(FromCore(InitialBackgroundName(ws)));
     auto* browse = new QPushButton(QStringLiteral("Browse..."), this);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(QStringLiteral("File name")));
@@ -72,10 +62,10 @@ void BackgroundFileDialog::FillListing() {
     const auto dir = StoredDirectoryToPath(directory_, ws_.workingDir);
     if (!dir) return;
     for (const BackgroundFileRow& row : ListBackgroundFiles(*dir)) {
-        auto* item = new QTreeWidgetItem({Text(row.fileName), Text(row.description)});
+        auto* item = new QTreeWidgetItem({FromCore(row.fileName), FromCore(row.description)});
         if (!row.valid) item->setText(1, QStringLiteral("(not a background file)"));
         listing_->addTopLevelItem(item);
-        if (Text(row.fileName).compare(current, Qt::CaseInsensitive) == 0)
+        if (FromCore(row.fileName).compare(current, Qt::CaseInsensitive) == 0)
             listing_->setCurrentItem(item);
     }
     name_->setText(current);  // selecting the current row must not change the name
@@ -86,18 +76,18 @@ void BackgroundFileDialog::Browse() {
     const auto dir = StoredDirectoryToPath(directory_, ws_.workingDir);
     const auto chosen = ws_.dialogs->ChooseOpenFile(
         "Select the required Drive and/or Directory, then select 'Open'",
-        "Background Files (*.bkg)", dir ? *dir : ws_.workingDir, Latin1(name_->text()));
+        "Background Files (*.bkg)", dir ? *dir : ws_.workingDir, ToCore(name_->text()));
     if (!chosen) return;
     directory_ = chosen->parent_path().string();
     const std::string name = chosen->filename().string();
-    const QString lower = Text(name).toLower();
+    const QString lower = FromCore(name).toLower();
     if (lower.contains(QStringLiteral(".bkg")) && !lower.contains(QLatin1Char('*')))
-        name_->setText(Text(name));
+        name_->setText(FromCore(name));
     FillListing();
 }
 
 void BackgroundFileDialog::accept() {
-    if (!AcceptBackgroundSelection(ws_, Latin1(name_->text().trimmed()), directory_, saveMode_))
+    if (!AcceptBackgroundSelection(ws_, ToCore(name_->text().trimmed()), directory_, saveMode_))
         return;
     ws_.status.Show({});
     QDialog::accept();

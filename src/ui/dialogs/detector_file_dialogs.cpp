@@ -12,17 +12,11 @@
 #include <cstring>
 
 #include "calibration/calibration_file.h"
+#include "ui/core_text.h"
 #include "workspace/workspace.h"
 
 namespace corvalites::ui {
 namespace {
-
-QString Text(const std::string& text) {
-    return QString::fromLatin1(text.data(), text.size());
-}
-std::string Latin1(const QString& text) {
-    return text.toLatin1().toStdString();
-}
 
 struct Column {
     const char* title;
@@ -50,7 +44,7 @@ constexpr FieldSpec kFields[] = {
 
 DetectorFileDialog::DetectorFileDialog(Workspace& ws, DetectorFileEdit edit, QWidget* parent)
     : QDialog(parent), ws_(ws), edit_(std::move(edit)) {
-    setWindowTitle(QStringLiteral("Edit Detector file - ") + Text(edit_.path.filename().string()));
+    setWindowTitle(QStringLiteral("Edit Detector file - ") + FromCore(edit_.path.filename().string()));
 
     rows_ = new QTreeWidget(this);
     rows_->setRootIsDecorated(false);
@@ -94,7 +88,7 @@ DetectorFileDialog::DetectorFileDialog(Workspace& ws, DetectorFileEdit edit, QWi
         if (row >= 0) {
             const DetectorRowFields f = DetectorRowFieldsOf(edit_.rows[std::size_t(row)]);
             for (int i = 0; i < int(std::size(kFields)); ++i)
-                fields_[i]->setText(Text(f.*(kFields[i].field)));
+                fields_[i]->setText(FromCore(f.*(kFields[i].field)));
         }
     });
     connect(enter_, &QPushButton::clicked, this, [this] { Enter(); });
@@ -118,7 +112,7 @@ void DetectorFileDialog::ShowRows() {
     for (const DetectorFileRow& row : edit_.rows) {
         const auto columns = DetectorRowColumns(row);
         QStringList texts;
-        for (const std::string& c : columns) texts << Text(c);
+        for (const std::string& c : columns) texts << FromCore(c);
         auto* item = new QTreeWidgetItem(texts);
         item->setTextAlignment(kSampleSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
         rows_->addTopLevelItem(item);
@@ -137,7 +131,7 @@ void DetectorFileDialog::SelectRow(int row) {
 DetectorRowFields DetectorFileDialog::Fields() const {
     DetectorRowFields f;
     for (int i = 0; i < int(std::size(kFields)); ++i)
-        f.*(kFields[i].field) = Latin1(fields_[i]->text());
+        f.*(kFields[i].field) = ToCore(fields_[i]->text());
     return f;
 }
 

@@ -8,17 +8,11 @@
 #include <QVBoxLayout>
 
 #include "nuclides/library_save.h"
+#include "ui/core_text.h"
 #include "workspace/workspace.h"
 
 namespace corvalites::ui {
 namespace {
-
-QString Text(const std::string& text) {
-    return QString::fromLatin1(text.data(), text.size());
-}
-std::string Latin1(const QString& text) {
-    return text.toLatin1().toStdString();
-}
 
 constexpr const char* kRoles[] = {"Current Analysis Library", "Current Peak Search Library",
                                   "Current Limit of Detection Library"};
@@ -33,7 +27,7 @@ LibrarySelectionDialog::LibrarySelectionDialog(Workspace& ws, QWidget* parent)
 
     auto* grid = new QGridLayout;
     for (int role = 0; role < 3; ++role) {
-        names_[role] = new QLineEdit(Text(*shown[role]), this);
+        names_[role] = new QLineEdit(FromCore(*shown[role]), this);
         // Names come from the chooser, so they always name a file in LIBRARIES.
         names_[role]->setReadOnly(true);
         names_[role]->setMinimumWidth(names_[role]->fontMetrics().averageCharWidth() * 34);
@@ -52,12 +46,12 @@ LibrarySelectionDialog::LibrarySelectionDialog(Workspace& ws, QWidget* parent)
 }
 
 LibraryChoice LibrarySelectionDialog::Choice() const {
-    return {Latin1(names_[0]->text()), Latin1(names_[1]->text()), Latin1(names_[2]->text())};
+    return {ToCore(names_[0]->text()), ToCore(names_[1]->text()), ToCore(names_[2]->text())};
 }
 
 void LibrarySelectionDialog::Browse(int role) {
-    if (const auto name = SelectLibrary(ws_, Latin1(names_[role]->text())))
-        names_[role]->setText(Text(*name));
+    if (const auto name = SelectLibrary(ws_, ToCore(names_[role]->text())))
+        names_[role]->setText(FromCore(*name));
 }
 
 void LibrarySelectionDialog::accept() {

@@ -15,6 +15,7 @@
 #include "analysis/parameters/defaults_listing.h"
 #include "analysis/parameters/sample_defaults_choice.h"
 #include "calibration/geometry_choice.h"
+#include "ui/core_text.h"
 #include "workspace/workspace.h"
 
 namespace corvalites::ui {
@@ -49,12 +50,6 @@ constexpr BoxField kBoxFields[] = {
 constexpr const char* kQuantityBoxes[] = {"sampleSize", "sizeUnits", "dryWeight", "weightUnits",
                                           "dryWetRatio"};
 
-QString Text(const std::string& text) {
-    return QString::fromLatin1(text.data(), text.size());
-}
-std::string Latin1(const QString& text) {
-    return text.toLatin1().toStdString();
-}
 
 void TellWarning(Workspace& ws, const std::string& message) {
     ws.prompt.Tell(message, {}, kOk | kIconWarning);
@@ -64,7 +59,7 @@ void TellWarning(Workspace& ws, const std::string& message) {
 
 SampleInformationDialog::SampleInformationDialog(Workspace& ws, QWidget* parent)
     : QDialog(parent), ws_(ws) {
-    setWindowTitle(Text(EditSpecCaption(ws)));
+    setWindowTitle(FromCore(EditSpecCaption(ws)));
 
     // Sample.
     auto* sample = new QGroupBox(QStringLiteral("Sample"), this);
@@ -193,7 +188,7 @@ QLineEdit* SampleInformationDialog::Box(const char* name) const {
 
 SampleForm SampleInformationDialog::Form() const {
     SampleForm form;
-    for (const BoxField& b : kBoxFields) form.*(b.field) = Latin1(Box(b.name)->text());
+    for (const BoxField& b : kBoxFields) form.*(b.field) = ToCore(Box(b.name)->text());
     form.weightBoxesEnabled = ws_.params.DensityCorr != 0;
     return form;
 }
@@ -201,12 +196,12 @@ SampleForm SampleInformationDialog::Form() const {
 void SampleInformationDialog::ShowRecord() {
     const SampleForm form = LoadSampleForm(ws_);
     showing_ = true;
-    for (const BoxField& b : kBoxFields) Box(b.name)->setText(Text(form.*(b.field)));
+    for (const BoxField& b : kBoxFields) Box(b.name)->setText(FromCore(form.*(b.field)));
     showing_ = false;
     ShowQuantities();
     ShowCalibration();
     ShowDefaultsLists();
-    prefix_->setText(Text(ws_.params.NumberedPrefix.str()));
+    prefix_->setText(FromCore(ws_.params.NumberedPrefix.str()));
     prefix_->setEnabled(NumberedPrefixEnabled(ws_));
 }
 
@@ -215,7 +210,7 @@ void SampleInformationDialog::ShowQuantities() {
     showing_ = true;
     for (const BoxField& b : kBoxFields)
         for (const char* name : kQuantityBoxes)
-            if (std::strcmp(b.name, name) == 0) Box(b.name)->setText(Text(form.*(b.field)));
+            if (std::strcmp(b.name, name) == 0) Box(b.name)->setText(FromCore(form.*(b.field)));
     showing_ = false;
     for (const char* name : {"dryWeight", "weightUnits", "dryWetRatio"})
         Box(name)->setEnabled(form.weightBoxesEnabled);
@@ -226,10 +221,10 @@ void SampleInformationDialog::ShowCalibration() {
     geometry_->clear();
     geometry_->setEnabled(box.enabled);
     if (!box.enabled) {
-        geometry_->addItem(Text(box.shown));
+        geometry_->addItem(FromCore(box.shown));
     } else {
         for (const GeometryChoice& choice : box.choices) {
-            geometry_->addItem(Text(choice.text), choice.number);
+            geometry_->addItem(FromCore(choice.text), choice.number);
             if (choice.number == ws_.spectrum.info.GeomNum)
                 geometry_->setCurrentIndex(geometry_->count() - 1);
         }
@@ -238,8 +233,8 @@ void SampleInformationDialog::ShowCalibration() {
     const CalibrationStamps stamps = CalibrationStampTexts(ws_.spectrum);
     const CalibrationStamp* each[] = {&stamps.energy, &stamps.shape, &stamps.efficiency};
     for (int i = 0; i < 3; ++i) {
-        stamps_[i][0]->setText(Text(each[i]->date));
-        stamps_[i][1]->setText(Text(each[i]->time));
+        stamps_[i][0]->setText(FromCore(each[i]->date));
+        stamps_[i][1]->setText(FromCore(each[i]->time));
     }
 }
 
@@ -252,7 +247,7 @@ void SampleInformationDialog::ShowDefaultsLists() {
     }
     application_->clear();
     for (const std::string& app : ApplicationsWithDefaults(ws_, detector)) {
-        application_->addItem(Text(app));
+        application_->addItem(FromCore(app));
         if (app == ws_.params.AppName.str())
             application_->setCurrentIndex(application_->count() - 1);
     }
@@ -264,12 +259,12 @@ QString SampleInformationDialog::StampText(int row) const {
 
 void SampleInformationDialog::SampleDateLeft() {
     if (const auto time = SampleTimeAfterDateFocusLost(Form()))
-        Box("sampleTime")->setText(Text(*time));
+        Box("sampleTime")->setText(FromCore(*time));
 }
 
 void SampleInformationDialog::QuantityBoxLeft(const char* name) {
     if (showing_) return;
-    const std::string text = Latin1(Box(name)->text());
+    const std::string text = ToCore(Box(name)->text());
     if (std::strcmp(name, "sampleSize") == 0) {
         ApplySampleSize(ws_, text);
     } else if (std::strcmp(name, "sizeUnits") == 0) {
@@ -308,7 +303,7 @@ void SampleInformationDialog::ChooseDetectorAt(int index) {
 }
 
 void SampleInformationDialog::ChooseApplicationAt(int index) {
-    if (ChooseApplication(ws_, Latin1(application_->itemText(index)))) ShowQuantities();
+    if (ChooseApplication(ws_, ToCore(application_->itemText(index)))) ShowQuantities();
     ShowDefaultsLists();
 }
 
@@ -319,7 +314,7 @@ void SampleInformationDialog::accept() {
     }
     // Applied boxes are unchanged boxes now, so an OK after this message
     // applies nothing twice.
-    if (const std::string message = ApplyNumberedPrefix(ws_, Latin1(prefix_->text()));
+    if (const std::string message = ApplyNumberedPrefix(ws_, ToCore(prefix_->text()));
         !message.empty()) {
         TellWarning(ws_, message);
         return;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "display/display_state.h"
+#include "ui/core_text.h"
 #include "ui/plot/plot_geometry.h"
 
 namespace corvalites {
@@ -29,10 +30,5 @@ struct PlotScene {
 PlotGeometry GeometryOf(const QRectF& bounds, const QFontMetrics& metrics, const PlotScene& scene);
 
 void PaintPlot(QPainter& painter, const QRectF& bounds, const PlotScene& scene);
-
-// The core's texts are Latin-1 bytes.
-inline QString FromCore(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace corvalites::ui
