@@ -12,33 +12,13 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "support/queued_file_dialogs.h"
 #include "support/shell_fixture.h"
 
 namespace corvalites {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers file choosers from a queue; an empty queue is Cancel.
-struct QueuedDialogs : FileDialogs {
-    std::optional<fs::path> ChooseSaveFile(const std::string& title, const std::string&,
-                                           const fs::path&, const std::string&) override {
-        return Next(title);
-    }
-    std::optional<fs::path> ChooseOpenFile(const std::string& title, const std::string&,
-                                           const fs::path&, const std::string&) override {
-        return Next(title);
-    }
-    std::optional<fs::path> Next(const std::string& title) {
-        titles.push_back(title);
-        if (answers.empty()) return std::nullopt;
-        fs::path a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::deque<fs::path> answers;
-    std::vector<std::string> titles;
-};
 
 const std::vector<float> kLines = {59.54f, 122.06f, 661.66f, 1173.23f, 1332.49f};
 // Peaks 1, 2, 4, 6 and 7 are the listed lines.
@@ -91,7 +71,7 @@ struct SessionFixture : testing::ShellFixture {
         return p;
     }
 
-    QueuedDialogs dialogs;
+    testing::QueuedFileDialogs dialogs;
     EnergyCalibrationSession session{ws};
 };
 

@@ -7,6 +7,7 @@
 #include "library_fixture.h"
 #include "nuclides/library_load.h"
 #include "platform/file_io.h"
+#include "support/queued_file_dialogs.h"
 #include "workspace/library_files.h"
 
 namespace corvalites {
@@ -14,41 +15,9 @@ namespace {
 
 using testing::ShellFixture;
 
-// Answers file choosers from a queue; an empty queue is Cancel.
-class QueuedDialogs : public FileDialogs {
-  public:
-    std::optional<std::filesystem::path> ChooseSaveFile(const std::string& title,
-                                                        const std::string& filter,
-                                                        const std::filesystem::path& startDir,
-                                                        const std::string&) override {
-        return Next(title, filter, startDir);
-    }
-    std::optional<std::filesystem::path> ChooseOpenFile(const std::string& title,
-                                                        const std::string& filter,
-                                                        const std::filesystem::path& startDir,
-                                                        const std::string&) override {
-        return Next(title, filter, startDir);
-    }
-    std::deque<std::filesystem::path> answers;
-    std::string title, filter;
-    std::filesystem::path startDir;
-
-  private:
-    std::optional<std::filesystem::path> Next(const std::string& t, const std::string& f,
-                                              const std::filesystem::path& d) {
-        title = t;
-        filter = f;
-        startDir = d;
-        if (answers.empty()) return std::nullopt;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
-
 struct SaveFixture : ShellFixture {
     SaveFixture() { ws.dialogs = &dialogs; }
-    QueuedDialogs dialogs;
+    testing::QueuedFileDialogs dialogs;
 };
 
 TEST(LibrarySave, SortsEachNuclidesLinesAndKeepsNuclideOrder) {
@@ -101,9 +70,9 @@ TEST(LibrarySave, WithoutANameAsksForOne) {
     f.ws.library.modified = true;
     f.dialogs.answers.push_back("/somewhere/else/Soil.LIB");
     EXPECT_EQ(SaveLibrary(f.ws), 1);
-    EXPECT_EQ(f.dialogs.title, "Save current Library");
-    EXPECT_EQ(f.dialogs.filter, "Libraries (*.lib)");
-    EXPECT_EQ(f.dialogs.startDir, f.ws.librariesDir());
+    EXPECT_EQ(f.dialogs.lastTitle, "Save current Library");
+    EXPECT_EQ(f.dialogs.lastFilter, "Libraries (*.lib)");
+    EXPECT_EQ(f.dialogs.lastStartDir, f.ws.librariesDir());
     // Saved in LIBRARIES whatever directory was chosen, with ".lib".
     EXPECT_EQ(f.ws.library.name, "Soil.lib");
     EXPECT_TRUE(FileExists(f.ws.librariesDir() / "Soil.lib"));
@@ -213,8 +182,8 @@ TEST(LibrarySave, SelectLibraryReturnsTheFileName) {
     SaveFixture f;
     f.dialogs.answers.push_back(f.ws.librariesDir() / "Air.lib");
     EXPECT_EQ(SelectLibrary(f.ws, "Soil.lib"), "Air.lib");
-    EXPECT_EQ(f.dialogs.title, "Select Library");
-    EXPECT_EQ(f.dialogs.filter, "Libraries (*.*)");
+    EXPECT_EQ(f.dialogs.lastTitle, "Select Library");
+    EXPECT_EQ(f.dialogs.lastFilter, "Libraries (*.*)");
     EXPECT_FALSE(SelectLibrary(f.ws, "Soil.lib").has_value());
 }
 

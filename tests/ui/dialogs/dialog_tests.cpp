@@ -15,6 +15,7 @@
 #include "nuclides/library_load.h"
 #include "platform/file_io.h"
 #include "screenshot.h"
+#include "support/queued_file_dialogs.h"
 #include "support/shell_fixture.h"
 #include "ui/dialogs/background_file_dialog.h"
 #include "ui/dialogs/detector_file_dialogs.h"
@@ -27,31 +28,6 @@ using namespace corvalites;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Answers open and save choosers from one queue (cancel once it is empty).
-class QueuedFiles : public FileDialogs {
-  public:
-    void Queue(fs::path path) { answers.push_back(std::move(path)); }
-    std::optional<fs::path> ChooseSaveFile(const std::string& title, const std::string&,
-                                           const fs::path&, const std::string&) override {
-        return Next(title);
-    }
-    std::optional<fs::path> ChooseOpenFile(const std::string& title, const std::string&,
-                                           const fs::path&, const std::string&) override {
-        return Next(title);
-    }
-    std::deque<fs::path> answers;
-    std::string lastTitle;
-
-  private:
-    std::optional<fs::path> Next(const std::string& title) {
-        lastTitle = title;
-        if (answers.empty()) return std::nullopt;
-        fs::path next = answers.front();
-        answers.pop_front();
-        return next;
-    }
-};
 
 // The example working directory with its defaults and SOIL0001.dat opened.
 struct SoilDirectory : testing::ShellFixture {
@@ -69,7 +45,7 @@ struct SoilDirectory : testing::ShellFixture {
     }
     fs::path Path(const std::string& name) const { return dir.path() / name; }
 
-    QueuedFiles files;
+    testing::QueuedFileDialogs files;
     bool opened = false;
 };
 

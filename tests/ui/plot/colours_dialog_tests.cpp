@@ -9,6 +9,7 @@
 
 #include "display/display_state.h"
 #include "screenshot.h"
+#include "support/queued_file_dialogs.h"
 #include "support/shell_fixture.h"
 #include "ui/plot/colours_dialog.h"
 
@@ -16,32 +17,6 @@ using namespace corvalites;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Answers open and save dialogues from one queue, remembering the titles.
-class QueuedFiles : public FileDialogs {
-  public:
-    void Queue(fs::path path) { answers.push_back(std::move(path)); }
-    std::optional<fs::path> ChooseSaveFile(const std::string& title, const std::string& filter,
-                                           const fs::path&, const std::string&) override {
-        return Next(title, filter);
-    }
-    std::optional<fs::path> ChooseOpenFile(const std::string& title, const std::string& filter,
-                                           const fs::path&, const std::string&) override {
-        return Next(title, filter);
-    }
-    std::deque<fs::path> answers;
-    std::string lastTitle, lastFilter;
-
-  private:
-    std::optional<fs::path> Next(const std::string& title, const std::string& filter) {
-        lastTitle = title;
-        lastFilter = filter;
-        if (answers.empty()) return std::nullopt;
-        fs::path next = answers.front();
-        answers.pop_front();
-        return next;
-    }
-};
 
 ColourTable Read(const fs::path& file) {
     ColourTable table{};
@@ -120,7 +95,7 @@ class ColoursDialogTest : public QObject {
 
     void OpenAndSaveColourFiles() {
         testing::ShellFixture f;
-        QueuedFiles files;
+        testing::QueuedFileDialogs files;
         f.ws.dialogs = &files;
         DisplayState state;
         ui::ColoursDialog dialog(f.ws, state);
