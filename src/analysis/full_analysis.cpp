@@ -6,6 +6,7 @@
 
 #include "analysis/peak_search_command.h"
 #include "analysis/quantitative_analysis.h"
+#include "analysis/quantitative_auto_calibration.h"
 #include "peaks/background_file.h"
 #include "peaks/fitting_driver.h"
 #include "reports/peak_fit_report.h"
@@ -86,7 +87,10 @@ int AnalyseSpectrum(Workspace& ws, FitObserver* display) {
         } else {
             // The analysis writes the activity, diagnostic and main reports;
             // one that did not run to its end fails the run.
-            result = QuantitativeAnalysis(ws);
+            // /quauto: the analysis refits the energy calibration between
+            // its two passes, unattended.
+            result = ws.run.quantAutoCal ? QuantitativeAnalysisWithAutoCalibration(ws, {})
+                                         : QuantitativeAnalysis(ws);
             if (result == 1) result = PrintRequestedReports(ws);
         }
     } else {

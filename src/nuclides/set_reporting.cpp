@@ -11,6 +11,7 @@
 #include "nuclides/half_life.h"
 #include "nuclides/limits_of_detection.h"
 #include "nuclides/quan_matrix.h"
+#include "platform/text_trim.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -128,7 +129,9 @@ void ReportNuclide(Workspace& ws, AnalysisWork& work, const InterferenceSet& set
         if (q.autoCalFirstPass && l->fraction > 0.5 && l->uncertainty < 20.0 &&
             result.flag != kFlagUndetermined &&
             static_cast<int>(q.recalibrationPoints.size()) < kRecalibrationPointRoom)
-            q.recalibrationPoints.push_back({ws.peaks[peak].centroid, a.energy});
+            q.recalibrationPoints.push_back(
+                {ws.peaks[peak].centroid, a.energy, 1.0f,
+                 std::string(TrimEnd(record.name.str(), kSpacesAndNuls).substr(0, 8))});
         block.pairs.push_back({peakEnergy, static_cast<float>(100.0 * l->fraction)});
     }
     // No line agrees with the others: that outweighs a flag the nuclide

@@ -30,6 +30,9 @@ struct CalibrationPoint {
     float highTail = 0.0f;
     float widthFactor = 0.0f;
     std::int32_t peakIndex = 0;  // 1-based index into the peak list; 0 = no peak
+    // The auto re-calibration: the peak's energy under the calibration in
+    // force before it, for its report.
+    float previousEnergy = 0.0f;
 };
 
 struct CalibrationPoints {

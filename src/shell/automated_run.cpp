@@ -2,32 +2,19 @@
 
 #include <string>
 
+#include "analysis/calibration/auto_calibration.h"
 #include "analysis/calibration/efficiency_procedure.h"
 #include "analysis/calibration/energy_procedure.h"
 #include "analysis/calibration/shape_procedure.h"
 #include "analysis/calibration/unattended_calibration.h"
 #include "analysis/full_analysis.h"
+#include "calibration/calibration_file.h"
 #include "reports/json_results.h"
 #include "spectrum/spectrum_file.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {
-
-// A requested step whose subsystem this build does not have: the run must not
-// report success for work it did not do.
-int Unavailable(Workspace& ws, const std::string& step) {
-    ws.prompt.Tell(step + " is not available in this version", "Corvalites", kOk | kIconWarning);
-    return 0;
-}
-
-// The automatic energy re-calibration comes with the efficiency corrections;
-// until then its request fails like a calibration that did not complete.
-int EnergyReCalibrationUnavailable(Workspace& ws) {
-    Unavailable(ws, "Energy re-calibration");
-    ws.prompt.Tell(kNotCompletedMessage);
-    return 0;
-}
 
 // Runs one calibration the command line asked for, unless an earlier one
 // failed (each needs what the ones before it made), and notes the outcome.
@@ -44,6 +31,11 @@ int CalibrationStep(Workspace& ws, int r, const std::string& step, int (*procedu
     return r;
 }
 
+bool EnergyBlockChanged(const DetectorCalibration& a, const DetectorCalibration& b) {
+    return a.energyTerms != b.energyTerms || a.energyCoeff != b.energyCoeff ||
+           !(a.energyDate == b.energyDate) || !(a.energyTime == b.energyTime);
+}
+
 }  // namespace
 
 int AutomatedRun(Workspace& ws) {
@@ -52,7 +44,7 @@ int AutomatedRun(Workspace& ws) {
     ws.calibrationSteps.clear();
     int r = 1;
     if (run.energyReCal) {
-        r = CalibrationStep(ws, r, "Energy re-calibration", EnergyReCalibrationUnavailable);
+        r = CalibrationStep(ws, r, "Energy re-calibration", AutoRecalibrate);
         run.energyCal = false;  // the re-calibration ends any pending energy calibration
     }
     if (run.energyCal) r = CalibrationStep(ws, r, "Energy calibration", AutoEnergyCalibration);
@@ -60,13 +52,7 @@ int AutomatedRun(Workspace& ws) {
     if (run.efficiencyCal)
         r = CalibrationStep(ws, r, "Efficiency calibration", AutoEfficiencyCalibration);
 
-    // The re-calibration inside the analysis is not built yet: a plain
-    // analysis in its place would pass off an uncorrected calibration.
-    if (run.analyse && run.quantAutoCal) {
-        Unavailable(ws, "Quantitative analysis with auto-calibration");
-        run.analyse = false;
-        r = 0;
-    }
+    const DetectorCalibration calibrationBefore = ws.spectrum.calibration;
     if (run.analyse) {
         // Unattended: nobody answers the fitting prompts, and the automatic
         // save-analyse-print option stays off (the parameters are saved at exit).
@@ -79,6 +65,11 @@ int AutomatedRun(Workspace& ws) {
     if (r == 1 && run.save) {
         if (!WriteSpectrumFile(ws, false, false, run.update)) r = 0;
     }
+    // /quauto refits the energy calibration inside the analysis: a changed
+    // one is kept in the detector file.
+    if (run.quantAutoCal && EnergyBlockChanged(calibrationBefore, ws.spectrum.calibration) &&
+        SaveDetectorCalibration(ws, false) != 1)
+        r = 0;
     // Only a successful analysis leaves results for other programs to read.
     if (r == 1 && run.json && run.analyse && !run.saveAsBackground) {
         if (!WriteJsonResults(ws, ws.workingDir / run.jsonPath)) r = 0;

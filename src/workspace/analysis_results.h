@@ -79,10 +79,13 @@ struct NuclideLimit {
 };
 
 // A point for the automatic energy re-calibration gathered in the first pass
-// of Quan with Auto-cal.
+// of Quan with Auto-cal: the peak's centroid, the line's energy, the weight
+// of the point in the fit and the nuclide (up to 8 characters).
 struct RecalibrationPoint {
     float channel = 0.0f;
     float energy = 0.0f;
+    float weight = 1.0f;
+    std::string nuclide;
 };
 
 struct QuantitativeResults {

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "activity_fixture.h"
+#include "analysis/quantitative_auto_calibration.h"
+#include "calibration/energy_calibration.h"
 #include "nuclides/half_life.h"
 #include "nuclides/quan_matrix.h"
 #include "platform/file_io.h"
@@ -313,6 +315,28 @@ TEST_F(ActivityTest, AutoCalFirstPassGathersRecalibrationPointsWithTheWiderToler
     ASSERT_EQ(QuantitativeAnalysis(ws), 1);
     EXPECT_TRUE(ws.quant.recalibrationPoints.empty());
     EXPECT_EQ(Reported("Cs-137"), nullptr);
+}
+
+// Quan with Auto-cal: the points of the first pass (both above 300 keV, so
+// with the "Offset" point) refit the calibration, and the second pass finds
+// with the normal tolerance the peak that had drifted beyond it.
+TEST_F(ActivityTest, QuanWithAutoCalAnalysesAgainWithTheRefittedCalibration) {
+    AddNuclide("Cs-137", {{661.657f, 0.85f, 0.0f}});
+    AddNuclide("Co-60", {{1173.228f, 0.9985f, 0.0f}, {1332.492f, 0.9998f, 0.0f}});
+    AddPeak(660.66f, 85.0);
+    AddPeak(1173.2f, 99.85);
+    AddPeak(1332.5f, 50.0, 30.0f);
+    bool recalibrated = false;
+    ASSERT_EQ(QuantitativeAnalysisWithAutoCalibration(ws, {}, &recalibrated), 1);
+    EXPECT_TRUE(recalibrated);
+    EXPECT_FALSE(ws.energyReCalibrating);
+    EXPECT_TRUE(ws.calibrationModified);
+    EXPECT_EQ(ws.spectrum.calibration.energyTerms, 3.0f);  // two peaks and the offset point
+    EXPECT_NEAR(ChannelToEnergy(ws.spectrum.calibration, 660.66f), 661.657, 0.01);
+    EXPECT_NEAR(ChannelToEnergy(ws.spectrum.calibration, 0.0f), 0.0, 0.01);
+    EXPECT_NE(Reported("Cs-137"), nullptr);
+    EXPECT_FALSE(ws.quant.autoCalFirstPass);
+    EXPECT_EQ(status.last(), "Finished Quantitative Analysis");
 }
 
 TEST_F(ActivityTest, CascadeSummingNuclidesLeaveTheLibraryAsItWas) {

@@ -71,9 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{{"relative/path.dat"}, 0, "preceded by the character:- /"},
         // Requested work this version cannot do fails the run instead of passing silently.
         ExitCase{{"/enecal", "/batch", "/file=sample.dat"}, 0, "Calibration was not completed"},
-        ExitCase{{"/batch", "/file=sample.dat", "/quauto"},
-                 0,
-                 "Quantitative analysis with auto-calibration is not available in this version"},
+        // Nothing to re-calibrate from: the second pass analyses as before.
+        ExitCase{{"/batch", "/file=sample.dat", "/quauto"}, 1, ""},
+        // The energy re-calibration needs an energy calibration to start from.
+        ExitCase{{"/batch", "/autocal", "/file=sample.dat"}, 0, "Calibration was not completed"},
         // Saving as background needs a background file name in the parameters.
         ExitCase{
             {"/batch", "/file=sample.dat", "/savebkg"}, 0, "Could not Create Background file"}));
