@@ -27,6 +27,8 @@ Background counted     : ?BKGD        ?BKGT  live time ?BKGL  s
 Geometry correction    : ?GEOF
 ?GEOM                   Counting geometry correction factors were applied
 ?DENS                   A density correction was applied
+Density correction NOT applied : ?NODC
+Geometry correction NOT applied: ?NOGC
 ?NOPK                   Warning: no pulser peak was found
 
 Activities at the sample date (uncertainties at the activity sigma)

@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "calibration/density_correction.h"
+#include "calibration/geometry_correction.h"
 #include "nuclides/activity_report.h"
 #include "nuclides/limits_of_detection.h"
 #include "nuclides/quan_matrix.h"
@@ -49,6 +51,23 @@ void OpenReports(Workspace& ws) {
         q.activityText = ActivityReportHeading(file);
 }
 
+// A correction the parameters ask for that is not in force: the diagnostic
+// report and the run's messages say which and why (the main report names it
+// through its keywords). Interactively the density correction was told when
+// the spectrum was opened, so the status line suffices there.
+void NoteMissingCorrections(Workspace& ws, bool tell) {
+    for (const std::string& reason :
+         {MissingDensityCorrection(ws), MissingGeometryCorrection(ws)}) {
+        if (reason.empty()) continue;
+        ws.quant.diagnosticText += "Correction not applied: " + reason + "\r\n";
+        if (!tell) continue;
+        if (ws.run.automated)
+            ws.prompt.Tell(reason, "Correction not applied", kOk | kIconWarning);
+        else
+            ws.status.Show(reason);
+    }
+}
+
 }  // namespace
 
 int QuantitativeAnalysisPass(Workspace& ws, bool autoCalFirstPass) {
@@ -61,6 +80,7 @@ int QuantitativeAnalysisPass(Workspace& ws, bool autoCalFirstPass) {
 
     SetAnalysisState(ws);
     OpenReports(ws);
+    NoteMissingCorrections(ws, !autoCalFirstPass);
     AnalysisWork work = StartAnalysisWork(ws);
     q.peakAttribution.assign(static_cast<std::size_t>(ws.peaks.count) + 1, -1);
     const Quantification quantified = Quantify(ws, work);

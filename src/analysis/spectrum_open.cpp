@@ -9,6 +9,7 @@
 #include "analysis/parameters/defaults_load.h"
 #include "calibration/calibration_check.h"
 #include "calibration/calibration_file.h"
+#include "calibration/density_correction.h"
 #include "nuclides/library_load.h"
 #include "numeric/whole_number.h"
 #include "peaks/background_file.h"
@@ -34,6 +35,10 @@ void ResetForRead(Workspace& ws, int calibrationFile) {
     s.background.peakCount = 0;
     // Without a correction file of its own the table comes from the spectrum.
     if (ws.params.geomCorrMarker != -1) ws.geometryCorrection.count = 0;
+    // The density correction belongs to one spectrum.
+    ws.calibrationState.densityInForce = false;
+    ws.calibrationState.densityRecords.clear();
+    ws.calibrationState.densityMissing.clear();
     ws.foreignDetectorDescription.clear();
     s.info = SampleInfo{};
     s.info.DetectorFile = static_cast<std::int16_t>(calibrationFile);
@@ -239,8 +244,8 @@ void FinishOpen(Workspace& ws, int result, bool interactive) {
     PutEfficiencyPointsInUse(ws);
     (void)interactive;  // the desktop program refreshes its display here
 
-    // Native spectra with density correction on: the correction is computed
-    // here once efficiency corrections join.
+    if (s.format == kFormatNative && ws.params.DensityCorr != 0)
+        (void)CheckDensityCorrection(ws, !interactive);  // a correction not in force is told
 
     if (info.TrueTime <= 0.0f) {
         info.TrueTime = info.LiveTime;

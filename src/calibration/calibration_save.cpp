@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calibration/calibration_file.h"
+#include "calibration/density_correction.h"
 #include "platform/byte_cursor.h"
 #include "platform/file_io.h"
 #include "workspace/workspace.h"
@@ -115,8 +116,7 @@ int SaveEfficiencyPart(Workspace& ws, std::vector<std::uint8_t>& image, const fs
         return 0;
     }
     if (!SaveEfficiencyPoints(ws)) return 0;
-    // With the density calibrate flag set, the density correction file is
-    // updated here once the efficiency corrections exist.
+    if (ws.spectrum.calibration.densityCalibrate != 0 && !UpdateDensityFile(ws)) return 0;
     ws.calibrationState.efficiencyModified = false;
     return 1;
 }

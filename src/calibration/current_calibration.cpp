@@ -1,6 +1,8 @@
 #include "calibration/current_calibration.h"
 
+#include "calibration/density_correction.h"
 #include "calibration/efficiency.h"
+#include "calibration/geometry_correction.h"
 #include "calibration/peak_shape.h"
 #include "workspace/workspace.h"
 
@@ -17,8 +19,14 @@ EvaluationContext CurrentContext(const Workspace& ws) {
     const auto& pulser = ws.calibrationState.pulserGain;
     if (ws.params.PulserCorr && pulser && pulser->applies()) ctx.pulser = pulser;
     ctx.regionWidthFactor = ws.calibrationState.regionWidthFactor;
-    // The density and counting-geometry corrections are put in force here
-    // once the efficiency corrections exist.
+    if (DensityCorrectionInForce(ws))
+        ctx.densityEfficiency = [&ws](float energy, float* uncertainty) {
+            return DensityEfficiencyInForce(ws, energy, uncertainty);
+        };
+    if (GeometryCorrectionInForce(ws))
+        ctx.geometryFactor = [&ws](float energy) {
+            return GeometryCorrectionFactor(ws.geometryCorrection, energy);
+        };
     return ctx;
 }
 

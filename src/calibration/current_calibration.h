@@ -11,7 +11,9 @@ struct Workspace;
 
 // What is in force for the current spectrum: its efficiency points and
 // interpolated-efficiency switch, format, DetectorFile and size, the pulser
-// gain correction (option on, pulser calibration loaded, centre measured).
+// gain correction (option on, pulser calibration loaded, centre measured),
+// and the density and counting-geometry corrections while in force. The
+// corrections refer to ws: the context must not outlive it.
 EvaluationContext CurrentContext(const Workspace& ws);
 
 float ChannelToEnergy(const Workspace& ws, float channel);

@@ -1,6 +1,7 @@
 #include "calibration/geometry_choice.h"
 
 #include "calibration/calibration_file.h"
+#include "calibration/density_correction.h"
 #include "spectrum/spectrum_file.h"
 #include "workspace/workspace.h"
 
@@ -27,13 +28,17 @@ std::string ChooseGeometry(Workspace& ws, const SampleForm& form, int geometry) 
     if (info.DetectorFile == 0 || geometry < 1 || geometry == info.GeomNum) return {};
     if (std::string message = ApplySampleForm(ws, form); !message.empty()) return message;
     (void)LoadDetectorCalibration(ws, info.DetectorFile, geometry, true);  // told there
+    (void)RecomputeDensityCorrection(ws);  // the standards are the new geometry's
     ws.spectrum.modified = true;
     return {};
 }
 
 int OpenDetectorFileForSample(Workspace& ws) {
     const int loaded = OpenDetectorFile(ws, ws.spectrum.info.GeomNum);
-    if (loaded) ws.spectrum.modified = true;
+    if (loaded) {
+        (void)RecomputeDensityCorrection(ws);
+        ws.spectrum.modified = true;
+    }
     return loaded;
 }
 

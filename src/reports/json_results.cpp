@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "calibration/calibration_file.h"
 #include "calibration/current_calibration.h"
+#include "calibration/density_correction.h"
+#include "calibration/geometry_correction.h"
 #include "platform/file_hash.h"
 #include "platform/file_io.h"
 #include "platform/text_trim.h"
@@ -176,6 +179,14 @@ json SampleSection(const Workspace& ws) {
 
 // The calibration file the record was loaded from: DetectorFile, else the
 // spectrum's detector, else the parameters' one (the rule the save uses).
+// A correction of the efficiency: asked for in the parameters, really used
+// by the efficiencies, and why not when asked for and not used.
+json Correction(bool requested, bool applied, const std::string& missing) {
+    return {{"requested", requested},
+            {"applied", applied},
+            {"notAppliedReason", missing.empty() ? json(nullptr) : json(missing)}};
+}
+
 json CalibrationSection(const Workspace& ws) {
     const DetectorCalibration& c = ws.spectrum.calibration;
     json file = nullptr;
@@ -196,9 +207,15 @@ json CalibrationSection(const Workspace& ws) {
     json efficiency = Stamp(c.efficiencyDate, c.efficiencyTime);
     efficiency["geometryDescription"] = Trimmed(c.geometryDescription.str());
     return {
-        {"detectorFile", file},     {"detectorFileSha256", hash},
-        {"energy", energy},         {"shape", Stamp(c.shapeDate, c.shapeTime)},
+        {"detectorFile", file},
+        {"detectorFileSha256", hash},
+        {"energy", energy},
+        {"shape", Stamp(c.shapeDate, c.shapeTime)},
         {"efficiency", efficiency},
+        {"densityCorrection", Correction(ws.params.DensityCorr != 0, DensityCorrectionInForce(ws),
+                                         MissingDensityCorrection(ws))},
+        {"geometryCorrection", Correction(ws.params.GeomCorr != 0, GeometryCorrectionInForce(ws),
+                                          MissingGeometryCorrection(ws))},
     };
 }
 

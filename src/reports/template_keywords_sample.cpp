@@ -4,6 +4,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "calibration/density_correction.h"
+#include "calibration/geometry_correction.h"
 #include "nuclides/decay_correction.h"
 #include "nuclides/limits_of_detection.h"
 #include "numeric/report_format.h"
@@ -69,8 +71,13 @@ bool BackgroundShown(const Workspace& ws) {
     return ws.params.BkgSubtract != 0 && ws.spectrum.background.peakCount > 0;
 }
 
-bool GeometryCorrectionInUse(const Workspace& ws) {
-    return ws.params.GeomCorr != 0 && ws.geometryCorrection.count > 0;
+bool GeometryCorrectionInUse(const Workspace& ws) { return GeometryCorrectionInForce(ws); }
+
+// The reason a correction the parameters ask for was not applied, or the
+// line dropped.
+KeyValue MissingCorrection(const std::string& reason) {
+    if (reason.empty()) return KeyValue::Drop();
+    return KeyValue::Field(reason, static_cast<int>(reason.size()));
 }
 
 bool SignificantUnidentified(const Workspace& ws) {
@@ -187,10 +194,10 @@ std::optional<KeyValue> SampleKeyword(const Workspace& ws, std::string_view key)
     if (key == "LODD") return Text(LimitTypeName(ws.params.LODType), 30);
     if (key == "RESU") return KeyValue::Section(kSectionLibrary);
     if (key == "GEOM") return KeyValue::RestIf(GeometryCorrectionInUse(ws));
-    // The density correction is in force only with the option on and a
-    // density-calibrated geometry loaded.
-    if (key == "DENS")
-        return KeyValue::RestIf(ws.params.DensityCorr != 0 && cal.densityCalibrate != 0);
+    // Claimed only when the efficiencies really came from the correction.
+    if (key == "DENS") return KeyValue::RestIf(DensityCorrectionInForce(ws));
+    if (key == "NODC") return MissingCorrection(MissingDensityCorrection(ws));
+    if (key == "NOGC") return MissingCorrection(MissingGeometryCorrection(ws));
     if (key == "SAMU") return Number("%5.1f", 5, s.SampleUncert);
     if (key == "CALU") return Number("%5.1f", 5, cal.totalUncertainty);
     if (key == "SPCC") return KeyValue::RestIf(s.DetectorFile == 0);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "numeric/calibration_points.h"
 #include "workspace/detector_calibration.h"
@@ -19,6 +21,14 @@ struct CalibrationState {
     // The detector whose density correction file applies (the DetectorFile of
     // the last load).
     int densityDetector = 0;
+
+    // The density correction of the current spectrum (decided by
+    // CheckDensityCorrection): in force or not, the records of the density
+    // correction file for its geometry that the efficiency is interpolated
+    // between, and why a correction that was asked for is not in force.
+    bool densityInForce = false;
+    std::vector<DetectorCalibration> densityRecords;
+    std::string densityMissing;
 
     // What the calibration procedures changed since the last save; the save
     // writes the blocks they name. The energy and shape flags stay set until

@@ -258,6 +258,36 @@ TEST_F(ActivityTest, EmptyOrBackgroundOnlyPeakListsSaySoAndNothingMore) {
     }
 }
 
+// Corrections asked for and not in force: an unattended run says which in
+// its messages, and the diagnostic report names them; the activities stand.
+TEST_F(ActivityTest, CorrectionsAskedForAndNotAppliedAreSaid) {
+    AddNuclide("Cs-137", {{661.657f, 0.85f, 0.0f}}, 15.8e6f, 661.657f);
+    AddPeak(661.7f, 85.0);
+    ws.params.DensityCorr = 1;
+    ws.params.GeomCorr = 1;
+    ws.calibrationState.densityMissing =
+        "There are not yet two Weights Calibrated on Detector 1 for Geometry 1";
+    ws.run.automated = true;
+    ASSERT_EQ(QuantitativeAnalysis(ws), 1);
+    EXPECT_TRUE(prompt.Saw("There are not yet two Weights Calibrated on Detector 1 for Geometry 1"));
+    EXPECT_TRUE(prompt.Saw("No Counting geometry correction factors are loaded"));
+    const std::string diagnostic = ReadText(ws.workingDir / "Diagnostic Report.txt");
+    EXPECT_NE(diagnostic.find("Correction not applied: There are not yet two Weights"),
+              std::string::npos);
+    EXPECT_NE(diagnostic.find("Correction not applied: No Counting geometry"), std::string::npos);
+    ASSERT_NE(Reported("Cs-137"), nullptr);
+    EXPECT_NEAR(Reported("Cs-137")->activity, 100.0, 1e-2);
+
+    // Neither asked for: nothing said.
+    prompt.Clear();
+    ws.params.DensityCorr = 0;
+    ws.params.GeomCorr = 0;
+    ASSERT_EQ(QuantitativeAnalysis(ws), 1);
+    EXPECT_FALSE(prompt.Saw("Correction not applied"));
+    EXPECT_EQ(ReadText(ws.workingDir / "Diagnostic Report.txt").find("Correction not applied"),
+              std::string::npos);
+}
+
 TEST_F(ActivityTest, TooBigInterferenceMatrixStopsTheAnalysis) {
     AddPeak(100.0f, 10.0);
     for (int n = 0; n < kSetNuclideLimit + 1; ++n)

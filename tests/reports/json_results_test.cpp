@@ -167,6 +167,9 @@ TEST(JsonResults, AnalysisWrittenAndReadBack) {
     EXPECT_EQ(c["shape"]["date"], "2014-01-03");
     EXPECT_EQ(c["efficiency"]["time"], "11:45");
     EXPECT_EQ(c["efficiency"]["geometryDescription"], "1 litre Marinelli");
+    const json none = {{"requested", false}, {"applied", false}, {"notAppliedReason", nullptr}};
+    EXPECT_EQ(c["densityCorrection"], none);
+    EXPECT_EQ(c["geometryCorrection"], none);
     EXPECT_EQ(doc["library"], json({{"name", "Soil.lib"}, {"sha256", kAbcSha256}}));
 
     const json& a = doc["analysis"];
@@ -235,6 +238,21 @@ TEST(JsonResults, PeaksOfCascadeSummingNuclidesKeepTheirName) {
     const json doc = f.Written();
     EXPECT_EQ(doc["peaks"][1]["nuclide"], "Co-60\xC3\xA4");
     EXPECT_EQ(doc["nuclides"][1]["name"], "Co-60\xC3\xA4");
+}
+
+// The corrections say applied only when the efficiencies used them.
+TEST(JsonResults, CorrectionsTellWhetherTheyWereApplied) {
+    JsonFixture f;
+    f.ws.params.DensityCorr = 1;
+    f.ws.calibrationState.densityMissing = "Check the Sample Weight entered";
+    f.ws.params.GeomCorr = 1;
+    f.ws.geometryCorrection.count = 2;
+    const json c = f.Written()["calibration"];
+    EXPECT_EQ(c["densityCorrection"], json({{"requested", true},
+                                            {"applied", false},
+                                            {"notAppliedReason", "Check the Sample Weight entered"}}));
+    EXPECT_EQ(c["geometryCorrection"],
+              json({{"requested", true}, {"applied", true}, {"notAppliedReason", nullptr}}));
 }
 
 TEST(JsonResults, MissingFilesAndNoAnalysisGiveNulls) {

@@ -82,6 +82,31 @@ TEST_F(TemplateEngineTest, ConditionalKeysDropOrKeepTheirLine) {
     EXPECT_TRUE(ws.reportOptions.percentUncert);
 }
 
+// The correction lines claim a correction only when the efficiencies used
+// it; a correction asked for and not in force is named with its reason.
+TEST_F(TemplateEngineTest, CorrectionLinesFollowWhatWasApplied) {
+    const std::string templ =
+        "?DENS density applied\r\nNo density: ?NODC\r\n"
+        "?GEOM geometry applied\r\nNo geometry: ?NOGC\r\nend";
+    EXPECT_EQ(Process(templ), "end\r\n");
+
+    // Asked for, the geometry flagged but no correction in force.
+    ws.params.DensityCorr = 1;
+    ws.spectrum.calibration.densityCalibrate = 1;
+    ws.calibrationState.densityMissing =
+        "There are not yet two Weights Calibrated on Detector 1 for Geometry 3";
+    ws.params.GeomCorr = 1;
+    EXPECT_EQ(Process(templ),
+              "No density: There are not yet two Weights Calibrated on Detector 1 for Geometry "
+              "3\r\nNo geometry: No Counting geometry correction factors are loaded\r\nend\r\n");
+
+    ws.calibrationState.densityInForce = true;
+    ws.calibrationState.densityRecords.assign(2, ws.spectrum.calibration);
+    ws.calibrationState.densityRecords[0].geometryNumber = 3;  // the spectrum's geometry
+    ws.geometryCorrection.count = 1;
+    EXPECT_EQ(Process(templ), " density applied\r\n geometry applied\r\nend\r\n");
+}
+
 TEST_F(TemplateEngineTest, SectionsStopTheLinesAndLodrSkipsTheRest) {
     std::vector<int> codes;
     EXPECT_EQ(Process("a\r\n?ACTS\r\nb\r\n?LODS\r\n?RESU\r\n?CUST\r\nc", &codes),

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <limits>
 
 #include "analysis/parameters/defaults_load.h"
+#include "calibration/current_calibration.h"
+#include "calibration/density_correction.h"
 #include "shell/command_line.h"
 #include "support/native_file_builder.h"
 #include "support/shell_fixture.h"
@@ -182,6 +185,54 @@ TEST(OpenSpectrum, CommandLineOpenDeletesTheReportsOfThePreviousSpectrum) {
     EXPECT_FALSE(std::filesystem::exists(f.dir / "Main Report.txt"));
     EXPECT_FALSE(std::filesystem::exists(f.dir / "Diagnostic Report.txt"));
     EXPECT_FALSE(std::filesystem::exists(f.dir / "Activity Report.txt"));
+}
+
+// A geometry calibrated at one standard weight, the same efficiency at every
+// energy.
+DetectorCalibration DensityStandard(float weight, float efficiency) {
+    DetectorCalibration c;
+    c.energyTerms = 2.0f;
+    c.energyCoeff = {0.0f, 1.0f, 0.0f};
+    c.highOrder = 1.0f;
+    c.highCoeff[0] = std::log(efficiency);
+    c.highVariance[0] = 4e-4;
+    c.efficiencyDate = {5, 4, 2023};
+    c.geometryNumber = 1;
+    c.densityCalibrate = 1;
+    c.standardWeight = weight;
+    return c;
+}
+
+// A native spectrum of a density-calibrated geometry opened with the density
+// correction on: its efficiencies come from the standards of detector 1 by
+// the sample's weight (250 g x 0.8 dry/wet = 200 g, between 100 g and 300 g).
+// The next spectrum, whose geometry is not density calibrated, has none.
+TEST(OpenSpectrum, DensityCorrectionIsDecidedForEachNativeSpectrum) {
+    OpenFixture f;
+    f.ws.params.CalibrationDir.set(f.dir.path().string());
+    f.ws.params.DensityCorr = 1;
+    f.ws.params.DryWetRatio = 0.8f;
+    std::vector<std::uint8_t> standards(50 * kCalibrationRecordSize, 0);
+    for (int k = 0; k < 2; ++k) {
+        const auto bytes = EncodeCalibration(DensityStandard(k == 0 ? 100.0f : 300.0f,
+                                                             k == 0 ? 0.02f : 0.01f));
+        std::copy(bytes.begin(), bytes.end(), standards.begin() + k * 512);
+    }
+    testing::WriteBytes(f.dir / "DET_01.EFF", standards);
+    f.file.info.SizeUnits.setUnterminated("gram");
+    f.file.info.SampleSize = 250.0f;
+    f.file.calibration = DensityStandard(500.0f, 0.05f);
+
+    ASSERT_EQ(f.Open(false), 1);
+    EXPECT_TRUE(DensityCorrectionInForce(f.ws));
+    EXPECT_NEAR(EfficiencyAt(f.ws, 661.7f, nullptr), 0.015f, 1e-6);
+
+    f.file.calibration.densityCalibrate = 0;
+    ASSERT_EQ(f.Open(false), 1);
+    EXPECT_FALSE(DensityCorrectionInForce(f.ws));
+    EXPECT_NEAR(EfficiencyAt(f.ws, 661.7f, nullptr), 0.05f, 1e-6);
+    EXPECT_EQ(MissingDensityCorrection(f.ws),
+              "Density Calibration has not been performed on Detector 1 for Geometry 1");
 }
 
 }  // namespace

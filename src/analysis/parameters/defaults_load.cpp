@@ -6,6 +6,7 @@
 #include "analysis/parameters/defaults_load.h"
 #include "analysis/parameters/passwords.h"
 #include "calibration/calibration_file.h"
+#include "calibration/geometry_correction.h"
 #include "nuclides/library_load.h"
 #include "platform/file_io.h"
 #include "platform/plain_names.h"
@@ -173,9 +174,11 @@ int LoadDefaults(Workspace& ws, int detector) {
 
     CorrectLoadedValues(ws);
 
-    // The geometry correction file (GeomCorr with its marker -1) and the
-    // pulser correction of DefaultDetFile are prepared here once the
-    // efficiency corrections exist.
+    // The geometry correction file chosen in the parameters; a file that
+    // cannot be read is told there and leaves no table.
+    (void)LoadChosenGeometryCorrection(ws);
+    // The pulser correction of DefaultDetFile is prepared here once the
+    // pulser correction exists.
     SetRunValues(ws);
     // "COLOUR.INF" (52 bytes of display colours) is read here for detector 0
     // once the spectrum display keeps its colours in the workspace.

@@ -56,6 +56,28 @@ TEST_F(DefaultsFileTest, LoadAndSaveGiveBackTheFileByteForByte) {
     EXPECT_EQ(ReadBytes(DefaultsPath("Lab.003")), original);
 }
 
+// With "Use Geometry Correction factors" on and a file chosen, the load reads
+// the table from the calibration directory; a file that cannot be read is
+// told and the choice is no longer marked.
+TEST_F(DefaultsFileTest, LoadReadsTheChosenGeometryCorrectionFile) {
+    AnalysisParameters p = StableRecord();
+    p.CalibrationDir.set(f.dir.path().string());
+    p.GeomCorr = 1;
+    p.geomCorrMarker = -1;
+    p.GeomCorrFile.set("geo.txt");
+    const std::string text = "Energy(keV) Factor\r\n100 1.2\r\n1000 0.9\r\n";
+    WriteBytes(f.dir.path() / "geo.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+    ASSERT_EQ(LoadNormal(p), 1);
+    EXPECT_EQ(f.ws.geometryCorrection.count, 2);
+    EXPECT_EQ(f.ws.params.geomCorrMarker, -1);
+
+    std::filesystem::remove(f.dir.path() / "geo.txt");
+    ASSERT_EQ(LoadNormal(p), 1);
+    EXPECT_EQ(f.ws.geometryCorrection.count, 0);
+    EXPECT_TRUE(f.prompt.Saw("Could not open the file"));
+    EXPECT_EQ(f.ws.params.geomCorrMarker, 0);
+}
+
 TEST_F(DefaultsFileTest, UnsetChecksumLoadsAndIsStoredAtOnce) {
     AnalysisParameters p = StableRecord();
     Write("Normal.000", DefaultsFileBytes(p, {}, /*storeChecksum=*/false));
