@@ -22,6 +22,11 @@ Live time         : ?LTIM   s   Real time: ?TTIM   s   Dead time: ?DTIM  %
 Energy calibration     : ?DENC        ?TENC
 Shape calibration      : ?DSHP        ?TSHP
 Efficiency calibration : ?DEFC        ?TEFC
+Pulser calibration     : ?DATP        ?TIMP  FWHM ?PFWH keV
+Pulser peak FWHM now   : ?PCFW keV
+Pulser gain correction : peak moved ?PCHU channels up
+Pulser gain correction : peak moved ?PCHD channels down
+Pulser count-rate correction applied: ?PCOR %
 Background spectrum    : ?BKGS         ?BTTL
 Background counted     : ?BKGD        ?BKGT  live time ?BKGL  s
 Geometry correction    : ?GEOF

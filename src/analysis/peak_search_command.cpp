@@ -6,6 +6,7 @@
 #include <string>
 
 #include "peaks/peak_search.h"
+#include "peaks/pulser_measure.h"
 #include "platform/file_io.h"
 #include "workspace/workspace.h"
 
@@ -32,6 +33,13 @@ int PeakSearch(Workspace& ws) {
     std::filesystem::remove(ws.workingDir / kDiagnosticReportName, ec);
     std::string listing;
     int result = SearchPeaks(ws, listing);
+    // The pulser peak is looked up in every completed search; what it
+    // measured joins the listing. A pulser peak not found is told there and
+    // leaves the spectrum uncorrected.
+    if (result == 1 && ws.params.PulserCorr != 0 && !ws.calibrationState.pulser.calibrating) {
+        std::string pulserLines;
+        if (MeasurePulserPeak(ws, pulserLines)) listing += pulserLines;
+    }
     if (!WriteListing(ws, listing)) result = 0;
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include "calibration/calibration_check.h"
 #include "calibration/calibration_file.h"
+#include "calibration/pulser_file.h"
 #include "platform/byte_cursor.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_io.h"
@@ -181,9 +182,10 @@ int OpenDetectorFile(Workspace& ws, int geometry) {
             "The filename should be in the form:- Det_nn.cal, where nn is between 0 and 99");
         return 0;
     }
-    // With the pulser correction on, the pulser calibration of this detector
-    // is read here once the efficiency corrections exist.
-    return LoadDetectorCalibration(ws, number, geometry, true);
+    const int loaded = LoadDetectorCalibration(ws, number, geometry, true);
+    // A failed read is told there and leaves no pulser correction in force.
+    if (p.PulserCorr != 0) (void)ReadPulserCalibration(ws, number, true);
+    return loaded;
 }
 
 }  // namespace corvalites

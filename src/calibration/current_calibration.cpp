@@ -16,7 +16,7 @@ EvaluationContext CurrentContext(const Workspace& ws) {
     ctx.spectrumFormat = s.format;
     ctx.detectorFile = s.info.DetectorFile;
     ctx.numChannels = s.info.NumChannels;
-    const auto& pulser = ws.calibrationState.pulserGain;
+    const auto pulser = PulserGainOf(ws.calibrationState.pulser);
     if (ws.params.PulserCorr && pulser && pulser->applies()) ctx.pulser = pulser;
     ctx.regionWidthFactor = ws.calibrationState.regionWidthFactor;
     if (DensityCorrectionInForce(ws))

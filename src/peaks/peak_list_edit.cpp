@@ -54,6 +54,8 @@ void ClearPeakList(Workspace& ws) {
     list.recentChannels.fill(0);
     list.ringPosition = 0;
     list.pulserPeak = 0;
+    // The pulser peak measured belongs to the list it was found in.
+    ws.calibrationState.pulser.measured = PulserMeasurement{};
     list.tooManyPeaks = false;
     ws.fitting = FittingState{};
     ws.fitting.searchLowLimit = ws.params.SearchStart;

@@ -9,7 +9,8 @@ namespace corvalites {
 struct Workspace;
 struct FitRegion;
 
-// Empties the list, what the fit remembers and the auxiliary peaks; the low
+// Empties the list, what the fit remembers, the pulser peak measured and the
+// auxiliary peaks; the low
 // limit of the search range becomes the Peak Search Start Channel.
 void ClearPeakList(Workspace& ws);
 

@@ -25,8 +25,8 @@ void WrapUp(Workspace& ws) {
     fitting.previousFirst = 0;
     fitting.previousCount = 0;
     fitting.searchDone = true;
-    // With Enable Pulser Correction on, the pulser peak is looked up here by
-    // the efficiency corrections.
+    // With Enable Pulser Correction on, the peak search command looks up the
+    // pulser peak next (MeasurePulserPeak).
 }
 
 }  // namespace

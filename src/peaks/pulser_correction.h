@@ -1,10 +1,9 @@
 #pragma once
 // What peak fitting and the emission rates take from the pulser correction:
 // the width a pulser peak is fitted with, and the count-rate correction of
-// peak areas. The pulser calibration file and the measurement of the pulser
-// peak of each spectrum belong to the efficiency corrections; until they are
-// held in the workspace neither value exists, and the fit and the rates run
-// as without a pulser (as they do whenever the pulser peak was not found).
+// peak areas. Without a pulser calibration, or while the pulser peak of the
+// spectrum was not found, neither exists, and the fit and the rates run as
+// without a pulser.
 
 #include <optional>
 
@@ -22,9 +21,8 @@ struct PulserRateCorrection {
 };
 
 // The correction in force for the current spectrum: needs Enable Pulser
-// Correction, a pulser calibration with its count-rate flag, a pulser peak in
-// the list and a measured rate above 0. Empty while the pulser calibration
-// and its measurement are not available.
+// Correction, a pulser calibration with its count-rate flag and a reference
+// rate above 0, a pulser peak in the list, found with a measured rate above 0.
 std::optional<PulserRateCorrection> CurrentPulserRateCorrection(const Workspace& ws);
 
 // The width (sigma, channels) the pulser peak of the list is fitted with,

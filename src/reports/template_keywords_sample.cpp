@@ -9,6 +9,8 @@
 #include "nuclides/decay_correction.h"
 #include "nuclides/limits_of_detection.h"
 #include "numeric/report_format.h"
+#include "peaks/pulser_correction.h"
+#include "peaks/pulser_measure.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -88,13 +90,20 @@ bool SignificantUnidentified(const Workspace& ws) {
     return false;
 }
 
-// The pulser keys. The count-rate reference, the reference width and the
-// date of the pulser calibration come with the pulser calibration record;
-// while none is held their lines are dropped.
+// The pulser keys say only what is in force: the count-rate correction
+// (PCOR) and the gain shift (PCHU, PCHD) while they apply, the calibration's
+// width, date and time (PFWH, DATP, TIMP) while one is loaded, the width
+// measured now (PCFW) while the pulser peak is in the list.
 KeyValue PulserKey(const Workspace& ws, std::string_view key) {
     if (ws.params.PulserCorr == 0) return KeyValue::Drop();
-    const auto& gain = ws.calibrationState.pulserGain;
+    const PulserState& pulser = ws.calibrationState.pulser;
+    if (key == "PCOR") {
+        const auto rate = CurrentPulserRateCorrection(ws);
+        if (!rate) return KeyValue::Drop();
+        return Number("%5.2f", 5, 100.0 * (rate->referenceRate / rate->measuredRate - 1.0));
+    }
     if (key == "PCHU" || key == "PCHD") {
+        const auto gain = PulserGainOf(pulser);
         if (!gain || !gain->applies()) return KeyValue::Drop();
         const double shift = double(gain->measuredCentre) - double(gain->calibratedCentre);
         if (key == "PCHU" ? !(shift > 0.0) : !(shift < 0.0)) return KeyValue::Drop();
@@ -105,7 +114,10 @@ KeyValue PulserKey(const Workspace& ws, std::string_view key) {
         if (k <= 0 || k > ws.peaks.count || k >= kPeakListRoom) return KeyValue::Drop();
         return Number("%5.2f", 5, ws.peaks[k].fwhm);
     }
-    return KeyValue::Drop();  // PCOR, PFWH, DATP, TIMP
+    if (!pulser.loaded) return KeyValue::Drop();
+    if (key == "PFWH") return Number("%5.2f", 5, PulserFwhmKev(ws, pulser.record.width));
+    if (key == "DATP") return Date(pulser.record.date);
+    return Time(pulser.record.time);  // TIMP
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "numeric/calibration_points.h"
 #include "workspace/detector_calibration.h"
+#include "workspace/pulser_calibration.h"
 
 namespace corvalites {
 
@@ -38,11 +39,11 @@ struct CalibrationState {
     bool shapeModified = false;
     bool efficiencyModified = false;
 
-    // The pulser gain correction: empty while no pulser calibration is loaded.
-    // The efficiency corrections load the calibration and measure the pulser
-    // peak of each spectrum; the correction applies only with "Enable Pulser
-    // Correction" on and a measured centre.
-    std::optional<PulserGain> pulserGain;
+    // The pulser correction: the detector's pulser calibration and the pulser
+    // peak measured in the current spectrum. Its gain and count-rate
+    // corrections apply only with "Enable Pulser Correction" on and the peak
+    // found.
+    PulserState pulser;
 
     // While a peak shape calibration fits a region, WidthFactorAt gives this
     // region's factor for a calibration without a width factor.

@@ -92,12 +92,20 @@ TEST(EnergyCalibration, WorkspacePulserNeedsOptionCalibrationAndMeasurement) {
     testing::ShellFixture f;
     f.ws.spectrum.calibration = Energy(2, 0, 1, 0);
     EXPECT_FLOAT_EQ(ChannelToEnergy(f.ws, 2020.0f), 2020.0f);
-    f.ws.calibrationState.pulserGain = PulserGain{1000.0f, 1010.0f};
+    PulserState& pulser = f.ws.calibrationState.pulser;
+    pulser.record.centre = 1000.0f;
+    pulser.record.gainShift = 1;
+    pulser.loaded = true;
+    pulser.measured.centre = 1010.0f;
+    pulser.measured.found = true;
     EXPECT_FLOAT_EQ(ChannelToEnergy(f.ws, 2020.0f), 2020.0f);  // option off
     f.ws.params.PulserCorr = 1;
     EXPECT_FLOAT_EQ(ChannelToEnergy(f.ws, 2020.0f), 2000.0f);
     EXPECT_FLOAT_EQ(EnergyToChannel(f.ws, 2000.0f), 2020.0f);
-    f.ws.calibrationState.pulserGain->measuredCentre = 0.0f;  // pulser peak not found
+    pulser.record.gainShift = 0;  // the calibration corrects count rates only
+    EXPECT_FLOAT_EQ(ChannelToEnergy(f.ws, 2020.0f), 2020.0f);
+    pulser.record.gainShift = 1;
+    pulser.measured.found = false;  // pulser peak not found
     EXPECT_FLOAT_EQ(ChannelToEnergy(f.ws, 2020.0f), 2020.0f);
 }
 

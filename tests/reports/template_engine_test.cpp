@@ -107,6 +107,39 @@ TEST_F(TemplateEngineTest, CorrectionLinesFollowWhatWasApplied) {
     EXPECT_EQ(Process(templ), " density applied\r\n geometry applied\r\nend\r\n");
 }
 
+TEST_F(TemplateEngineTest, PulserKeysSayOnlyWhatWasApplied) {
+    const std::string templ =
+        "?NOPK no pulser peak\r\nRate ?PCOR %\r\nUp ?PCHU\r\nDown ?PCHD\r\nRef ?PFWH keV\r\n"
+        "Now ?PCFW keV\r\nCal ?DATP       ?TIMP\r\n";
+    EXPECT_EQ(Process(templ), "");  // option off
+    ws.params.PulserCorr = 1;
+    // Asked for, but no pulser calibration could be read.
+    EXPECT_EQ(Process(templ), " no pulser peak\r\n");
+
+    PulserState& pulser = ws.calibrationState.pulser;
+    pulser.record.centre = 1000.0f;
+    pulser.record.energy = 1000.0f;
+    pulser.record.width = 2.0f;  // FWHM 4.71 keV at 1 keV per channel
+    pulser.record.countRate = 250.0f;
+    pulser.record.date = {14, 3, 2015};
+    pulser.record.time = {9, 41};
+    pulser.record.gainShift = 1;
+    pulser.record.rateCorrection = 1;
+    pulser.loaded = true;
+    // The pulser peak missing from the spectrum: no correction is claimed.
+    EXPECT_EQ(Process(templ), " no pulser peak\r\nRef  4.71 keV\r\nCal 14-Mar-2015  9:41\r\n");
+
+    AddPeak(1002.0f, 5.0f, 3.0f).fwhm = 4.5f;
+    ws.peaks.pulserPeak = ws.peaks.count;
+    pulser.measured = {1002.0f, 1.9f, 200.0f, 1.0f, true};
+    EXPECT_EQ(Process(templ),
+              "Rate 25.00 %\r\nUp   2.0\r\nRef  4.71 keV\r\nNow  4.50 keV\r\n"
+              "Cal 14-Mar-2015  9:41\r\n");
+    // Gain only: the count-rate line goes.
+    pulser.record.rateCorrection = 0;
+    EXPECT_EQ(Process("Rate ?PCOR %\r\nUp ?PCHU\r\n"), "Up   2.0\r\n");
+}
+
 TEST_F(TemplateEngineTest, SectionsStopTheLinesAndLodrSkipsTheRest) {
     std::vector<int> codes;
     EXPECT_EQ(Process("a\r\n?ACTS\r\nb\r\n?LODS\r\n?RESU\r\n?CUST\r\nc", &codes),

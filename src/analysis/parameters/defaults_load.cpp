@@ -7,6 +7,7 @@
 #include "analysis/parameters/passwords.h"
 #include "calibration/calibration_file.h"
 #include "calibration/geometry_correction.h"
+#include "calibration/pulser_file.h"
 #include "nuclides/library_load.h"
 #include "platform/file_io.h"
 #include "platform/plain_names.h"
@@ -177,8 +178,13 @@ int LoadDefaults(Workspace& ws, int detector) {
     // The geometry correction file chosen in the parameters; a file that
     // cannot be read is told there and leaves no table.
     (void)LoadChosenGeometryCorrection(ws);
-    // The pulser correction of DefaultDetFile is prepared here once the
-    // pulser correction exists.
+    // The pulser calibration follows the detector file of these defaults; a
+    // file that cannot be read is told there and leaves no correction.
+    // Without the option no other detector's pulser is kept for a later switch-on.
+    if (ws.params.PulserCorr != 0)
+        (void)ReadPulserCalibration(ws, ws.params.DefaultDetFile, true);
+    else if (!ws.calibrationState.pulser.calibrating)
+        ws.calibrationState.pulser = PulserState{};
     SetRunValues(ws);
     // "COLOUR.INF" (52 bytes of display colours) is read here for detector 0
     // once the spectrum display keeps its colours in the workspace.

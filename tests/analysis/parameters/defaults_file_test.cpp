@@ -10,6 +10,7 @@
 #include "parameters_support.h"
 #include "platform/file_io.h"
 #include "support/shell_fixture.h"
+#include "workspace/pulser_calibration.h"
 
 namespace corvalites {
 namespace {
@@ -143,6 +144,33 @@ TEST_F(DefaultsFileTest, TheShortestGoodFileIsTheRecordWithoutPasswords) {
     ASSERT_EQ(LoadDefaults(f.ws, 0), 1);
     EXPECT_TRUE(IsPasswordEmpty(f.ws.passwords.user));
     EXPECT_TRUE(f.ws.privileged);
+}
+
+TEST_F(DefaultsFileTest, PulserCalibrationFollowsTheLoadedDefaults) {
+    PulserCalibration record;
+    record.centre = 1000.0f;
+    record.gainShift = 1;
+    const auto bytes = EncodePulserCalibration(record);
+    WriteBytes(f.dir / "Pulser05.cal", {bytes.begin(), bytes.end()});
+    AnalysisParameters p = StableRecord();
+    p.PulserCorr = 1;
+    p.DefaultDetFile = 5;
+    ASSERT_EQ(LoadNormal(p), 1);
+    EXPECT_TRUE(f.ws.calibrationState.pulser.loaded);
+    EXPECT_EQ(f.ws.calibrationState.pulser.record, record);
+
+    // Another detector without a pulser file: told, and nothing kept.
+    p.DefaultDetFile = 6;
+    ASSERT_EQ(LoadNormal(p), 1);
+    EXPECT_TRUE(f.prompt.Saw("Error Reading Pulser Calibration file:- "));
+    EXPECT_FALSE(f.ws.calibrationState.pulser.loaded);
+
+    // With the option off no pulser of an earlier detector is held.
+    p.DefaultDetFile = 5;
+    ASSERT_EQ(LoadNormal(p), 1);
+    p.PulserCorr = 0;
+    ASSERT_EQ(LoadNormal(p), 1);
+    EXPECT_FALSE(f.ws.calibrationState.pulser.loaded);
 }
 
 TEST_F(DefaultsFileTest, MissingDetectorFileIsCreatedFromTheCurrentParameters) {
