@@ -52,6 +52,11 @@ struct PulserTest : testing::RegionTest {
     const PulserState& pulser() const { return ws.calibrationState.pulser; }
 };
 
+// One case of a table: a fixture of its own, made inside the test.
+struct PulserCase : PulserTest {
+    void TestBody() override {}
+};
+
 TEST_F(PulserTest, MeasuredPulserCorrectsGainAndCountRate) {
     Spectrum({{600.0, 30000.0}, {1010.0, 20000.0}});
     std::string diagnostic;
@@ -113,7 +118,7 @@ TEST_F(PulserTest, UnusableInputsMeasureAndCorrectNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PulserTest t;
+        PulserCase t;
         t.Spectrum({{600.0, 30000.0}, {1010.0, 20000.0}});
         c.setUp(t);
         // A measurement of an earlier spectrum must not live on.
