@@ -69,7 +69,8 @@ MainActions BuildMainActions(QMainWindow* window) {
     a.fitNextRegion = Add(analyse, QStringLiteral("Fit &Next Region"), QKeySequence(Qt::Key_F8));
     a.quantitative = Add(analyse, QStringLiteral("&Quantitative Analysis"), QKeySequence(Qt::Key_F9));
     a.quanAutoCal = Add(analyse, QStringLiteral("Quan with &Auto-cal"));
-    NotYet(a.quanAutoCal, QStringLiteral("The automatic energy re-calibration is not part of this version"));
+    NotYet(a.quanAutoCal, QStringLiteral("The Quantitative Auto-Calibration Results dialogue is not part of "
+                                          "this version: /quauto runs it unattended"));
     analyse->addSeparator();
     a.saveAsBackground = Add(analyse, QStringLiteral("Analyse and Save as &Bkg..."));
     analyse->addSeparator();
