@@ -4,6 +4,7 @@
 
 #include "calibration/calibration_report_heading.h"
 #include "calibration/energy_calibration.h"
+#include "calibration/energy_report.h"
 #include "numeric/report_format.h"
 
 namespace corvalites {
@@ -39,12 +40,7 @@ std::string AutoCalibrationReportText(const CalibrationPoints& list, const Detec
                 Number("%6.2f", 6, p.energy - fitted) + "\r\n";
     }
     if (success) {
-        const int terms = cal.energyTerms >= 3.0f ? 3 : 2;
-        text += Formatted("\r\n Order of Fit used:- %d\r\n\r\n", terms);
-        text += " Energy = " + Number("%11.4e", 11, cal.energyCoeff[0]) + " + " +
-                Number("%11.4e", 11, cal.energyCoeff[1]) + "*ch";
-        if (terms == 3) text += " + " + Number("%11.4e", 11, cal.energyCoeff[2]) + "*ch^2";
-        text += "\r\n";
+        AppendEnergyEquation(text, cal);
     } else {
         text += " Auto-Calibration Failed\r\n\r\n";
     }

@@ -36,6 +36,10 @@ bool FitEnergyCalibration(Workspace& ws, bool secondOrder) {
         fitted.energyPoints[static_cast<std::size_t>(i)] =
             list.points[static_cast<std::size_t>(i)].energy;
     fitted.energyPointCount = static_cast<float>(recorded);
+    return StoreFittedEnergyCalibration(ws, fitted);
+}
+
+bool StoreFittedEnergyCalibration(Workspace& ws, DetectorCalibration fitted) {
     const std::time_t now = ws.Now();
     fitted.energyDate = DateOf(now);
     fitted.energyTime = TimeOf(now);
@@ -48,7 +52,7 @@ bool FitEnergyCalibration(Workspace& ws, bool secondOrder) {
     }
     ws.spectrum.calibration = fitted;
     NoteCalibrationChanged(ws, CalibrationBlock::Energy);
-    list.calibrated = true;
+    ws.calibrationState.points.calibrated = true;
     return true;
 }
 

@@ -3,6 +3,8 @@
 // energy) fitted by least squares, the result stored in the energy block of
 // the current calibration record.
 
+#include "workspace/detector_calibration.h"
+
 namespace corvalites {
 
 struct Workspace;
@@ -16,5 +18,10 @@ struct Workspace;
 // a calibration the analysis could not use (an energy that does not increase
 // with the channel over the spectrum) fail and leave the record as it was.
 [[nodiscard]] bool FitEnergyCalibration(Workspace& ws, bool secondOrder);
+
+// The end of every energy fit: `fitted` takes the date and time ws.Now() and
+// becomes the current calibration, noted as changed, with the working list
+// marked calibrated; a record the analysis could not use is told and refused.
+[[nodiscard]] bool StoreFittedEnergyCalibration(Workspace& ws, DetectorCalibration fitted);
 
 }  // namespace corvalites

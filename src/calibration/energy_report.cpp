@@ -32,7 +32,9 @@ void AppendFittedPoints(std::string& text, const CalibrationPoints& list,
     }
 }
 
-void AppendEquation(std::string& text, const DetectorCalibration& cal) {
+}  // namespace
+
+void AppendEnergyEquation(std::string& text, const DetectorCalibration& cal) {
     const int terms = cal.energyTerms >= 3.0f ? 3 : 2;
     text += Formatted("\r\n Order of Fit used:- %d\r\n\r\n", terms);
     text += " Energy = " + Number("%11.4e", 11, cal.energyCoeff[0]) + " + " +
@@ -40,8 +42,6 @@ void AppendEquation(std::string& text, const DetectorCalibration& cal) {
     if (terms == 3) text += " + " + Number("%11.4e", 11, cal.energyCoeff[2]) + "*ch^2";
     text += "\r\n";
 }
-
-}  // namespace
 
 std::string EnergyReportName(int detector) {
     return Formatted("Det_%02d_ene.txt", detector);
@@ -55,7 +55,7 @@ std::string EnergyReportText(const CalibrationPoints& list, const DetectorCalibr
         kIndent + Formatted("Energy Calibration Report for Detector number %d\r\n\r\n", detector);
     if (success) {
         AppendFittedPoints(text, list, cal);
-        AppendEquation(text, cal);
+        AppendEnergyEquation(text, cal);
     } else {
         text += " Energy Calibration Failed\r\n\r\n";
     }

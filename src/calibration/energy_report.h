@@ -10,6 +10,10 @@
 namespace corvalites {
 
 // "Det_%02d_ene.txt".
+// "Order of Fit used:- n" and the fitted equation, as the energy reports
+// print them.
+void AppendEnergyEquation(std::string& text, const DetectorCalibration& cal);
+
 std::string EnergyReportName(int detector);
 
 // The report of a successful calibration lists the fitted points (channel,

@@ -10,6 +10,7 @@
 #include "calibration/calibration_file.h"
 #include "calibration/calibration_text_file.h"
 #include "calibration/energy_calibration.h"
+#include "calibration/energy_fit.h"
 #include "peaks/peak_list_edit.h"
 #include "workspace/workspace.h"
 
@@ -97,20 +98,7 @@ bool FitAutoCalibration(Workspace& ws, bool secondOrder) {
     fitted.energyCoeff = {};
     for (int j = 0; j < list.termCount; ++j)
         fitted.energyCoeff[static_cast<std::size_t>(j)] = static_cast<float>(work->solution[j]);
-    const std::time_t now = ws.Now();
-    fitted.energyDate = DateOf(now);
-    fitted.energyTime = TimeOf(now);
-    // Peaks paired wrongly can give a fit that runs backwards, which the
-    // analysis would refuse: it is not stored.
-    if (const auto problem = EnergyCalibrationProblem(fitted, ws.spectrum.info.NumChannels)) {
-        ws.prompt.Tell("The fitted Energy Calibration cannot be used: " + *problem,
-                       "Could not Calibrate");
-        return false;
-    }
-    ws.spectrum.calibration = fitted;
-    NoteCalibrationChanged(ws, CalibrationBlock::Energy);
-    list.calibrated = true;
-    return true;
+    return StoreFittedEnergyCalibration(ws, fitted);
 }
 
 bool WriteAutoCalibrationReport(Workspace& ws, bool success) {
