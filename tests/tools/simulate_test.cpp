@@ -207,6 +207,49 @@ TEST(SimulatedTruth, ListsEveryPeakDrawn) {
     EXPECT_NE(csv.find("\nnuclide,Co-60,2000,9-Mar-2024 10:30,"), std::string::npos);
 }
 
+// A dead-time loss takes its share of every count, the pulser's included,
+// so the pulser peak measures it; the nuclide's activity stays the truth.
+TEST(SimulatedTruth, DeadTimeLossScalesThePulserWithEveryPeak) {
+    LineCatalogue catalogue;
+    catalogue.nuclides.push_back(Nuclide("Cs-137", 0.0, {{661.657, 0.851}}));
+    SimulationJob job = PeaksOnlyJob();
+    job.nuclides = {{"Cs-137", 1e4, {}, {}}};
+    job.pulserEnergy = 2800.0;
+    job.pulserRate = 50.0;
+    ASSERT_TRUE(CompleteJob(job, nullptr));
+    SimulationResult whole;
+    ASSERT_TRUE(SimulateSpectrum(job, catalogue, whole, nullptr));
+    job.deadTimeLoss = 0.2;
+    SimulationResult lossy;
+    ASSERT_TRUE(SimulateSpectrum(job, catalogue, lossy, nullptr));
+
+    const auto pulser = PeaksOf(whole, PeakKind::Pulser);
+    ASSERT_EQ(pulser.size(), 1u);
+    EXPECT_EQ(pulser[0]->source, "pulser");
+    EXPECT_NEAR(pulser[0]->area, 50.0 * job.liveTime, 1.0);
+    ASSERT_EQ(PeaksOf(lossy, PeakKind::Pulser).size(), 1u);
+    EXPECT_NEAR(PeaksOf(lossy, PeakKind::Pulser)[0]->area, 0.8 * pulser[0]->area, 1e-6);
+    EXPECT_NEAR(PeaksOf(lossy, PeakKind::FullEnergy)[0]->area,
+                0.8 * PeaksOf(whole, PeakKind::FullEnergy)[0]->area, 1e-6);
+    EXPECT_NEAR(Sum(lossy.expected), 0.8 * Sum(whole.expected), 1e-6 * Sum(whole.expected));
+    EXPECT_EQ(lossy.nuclides[0].sampleActivity, whole.nuclides[0].sampleActivity);
+
+    std::vector<Setting> settings;
+    ASSERT_TRUE(ParseSettings("pulser = 2800 50 0.9\ndead_time_loss = 0.2\n", "job", settings,
+                              nullptr));
+    SimulationJob parsed;
+    ASSERT_TRUE(ApplySettings(settings, parsed, nullptr));
+    EXPECT_EQ(parsed.pulserFwhm, 0.9);
+    EXPECT_EQ(parsed.deadTimeLoss, 0.2);
+    for (const char* bad : {"dead_time_loss = 1", "dead_time_loss = -0.1", "pulser = 2800",
+                            "pulser = 0 50", "pulser = 2800 50 0"}) {
+        std::vector<Setting> one;
+        ASSERT_TRUE(ParseSettings(bad, "job", one, nullptr)) << bad;
+        SimulationJob rejected;
+        EXPECT_FALSE(ApplySettings(one, rejected, nullptr)) << bad;
+    }
+}
+
 TEST(SimulatedTruth, ComptonContinuumHasItsEdgeAndBackscatterPeak) {
     LineCatalogue catalogue;
     catalogue.nuclides.push_back(Nuclide("Cs-137", 0.0, {{661.657, 0.851}}));

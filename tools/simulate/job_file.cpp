@@ -264,6 +264,28 @@ const std::map<std::string, Applier>& Appliers() {
              return true;
          }},
         {"lld", NumberInto(&SimulationJob::lowerLevel, 0.0)},
+        {"dead_time_loss",
+         [](SimulationJob& job, const std::string& value, std::string* why) {
+             const auto n = Numbers(value, 1, 1);
+             if (!n || !((*n)[0] >= 0.0 && (*n)[0] < 1.0)) {
+                 *why = "expected a fraction from 0 up to 1";
+                 return false;
+             }
+             job.deadTimeLoss = (*n)[0];
+             return true;
+         }},
+        {"pulser",
+         [](SimulationJob& job, const std::string& value, std::string* why) {
+             const auto n = Numbers(value, 2, 3);
+             if (!n || !((*n)[0] > 0.0) || !((*n)[1] > 0.0) || (n->size() > 2 && !((*n)[2] > 0.0))) {
+                 *why = "expected energy (keV), rate (pulses per second) and optionally FWHM (keV), all above 0";
+                 return false;
+             }
+             job.pulserEnergy = (*n)[0];
+             job.pulserRate = (*n)[1];
+             job.pulserFwhm = n->size() > 2 ? (*n)[2] : 0.0;
+             return true;
+         }},
         {"min_area", NumberInto(&SimulationJob::smallestArea, 0.0)},
         {"seed",
          [](SimulationJob& job, const std::string& value, std::string* why) {

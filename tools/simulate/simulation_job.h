@@ -151,6 +151,17 @@ struct SimulationJob {
     double continuumSlope = 260.0;  // keV
     double continuumFlat = 0.0005;
     double lowerLevel = 20.0;    // keV: the discriminator, nothing is counted below
+    // Pulses lost to dead time the live-time clock does not see (pile-up
+    // rejection, a slow ADC at high rates): this fraction of every count,
+    // the pulser's included, while the stored times stay as given.
+    double deadTimeLoss = 0.0;
+    // A pulser into the preamplifier, for the pulser correction: a Gaussian
+    // peak at pulserEnergy keV (0: no pulser) of pulserRate pulses per second,
+    // recorded while the system is live like every other count; pulserFwhm
+    // keV wide (0: the electronic noise, the resolution curve at 0 keV).
+    double pulserEnergy = 0.0;
+    double pulserRate = 0.0;
+    double pulserFwhm = 0.0;
     double smallestArea = 0.01;  // peaks with fewer expected counts are left out
 
     std::uint32_t seed = 1;

@@ -1,5 +1,6 @@
 #include "simulate/spectrum_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "simulate/detector_physics.h"
@@ -13,6 +14,7 @@ namespace {
 // The backscatter hump is wide: scattering angles near 180 degrees spread it.
 constexpr double kBackscatterSpread = 0.08;      // sigma per keV of its energy
 constexpr double kLeastBackscatterLine = 250.0;  // keV: below, it merges into the peak
+constexpr double kNarrowestPulser = 0.1;         // keV FWHM
 
 class Drawing {
   public:
@@ -39,6 +41,16 @@ class Drawing {
         if (energy > kLeastBackscatterLine)
             Peak(source, PeakKind::Backscatter, BackscatterEnergy(energy),
                  area * job_.backscatterFraction);
+    }
+
+    // The pulser: electronic pulses only, no escapes and no scattering.
+    void Pulser(double energy, double fwhm, double area) {
+        const DetectorResponse& r = out_.response;
+        const double channel = r.ChannelOf(energy);
+        if (!(area > 0.0) || channel < 0.0 || channel > r.channels() - 1) return;
+        const double sigma = fwhm / (2.355 * r.KeVPerChannel(channel));
+        const double landed = DrawGaussian(canvas_, channel, sigma, area);
+        out_.peaks.push_back({"pulser", PeakKind::Pulser, energy, channel, fwhm, landed});
     }
 
     void Continuum() {
@@ -106,6 +118,8 @@ const char* PeakKindName(PeakKind kind) {
             return "backscatter";
         case PeakKind::Annihilation:
             return "annihilation";
+        case PeakKind::Pulser:
+            return "pulser";
     }
     return "?";
 }
@@ -174,8 +188,18 @@ bool SimulateSpectrum(const SimulationJob& job, const LineCatalogue& catalogue,
         drawing.Line("background " + std::string(line.source), line.energy, line.rate * roomScale,
                      kind);
     }
+    if (job.pulserEnergy > 0.0) {
+        const double noise = job.pulserFwhm > 0.0 ? job.pulserFwhm : r.CoreFwhmAt(0.0);
+        drawing.Pulser(job.pulserEnergy, std::max(noise, kNarrowestPulser), job.pulserRate * live);
+    }
     drawing.Continuum();
     out.expected = drawing.Counts();
+    // Dead time the live time does not show takes its share of every count.
+    if (job.deadTimeLoss > 0.0) {
+        const double kept = 1.0 - job.deadTimeLoss;
+        for (double& c : out.expected) c *= kept;
+        for (TruePeak& p : out.peaks) p.area *= kept;
+    }
     for (auto& entry : sample) out.nuclides.push_back(entry.second);
     return true;
 }

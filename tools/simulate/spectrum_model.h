@@ -18,7 +18,8 @@ enum class PeakKind {
     DoubleEscape,
     CascadeSum,
     Backscatter,
-    Annihilation
+    Annihilation,
+    Pulser
 };
 const char* PeakKindName(PeakKind kind);
 
