@@ -60,8 +60,10 @@ TEST(ExampleDirectory, ToolReproducesTheCommittedFiles) {
 
     const std::set<std::string> made = GeneratedFiles(out.path());
     EXPECT_EQ(made, GeneratedFiles(kExamples));
-    for (const char* name : {"Det_01.cal", "Det_01.efp", "SOIL0001.dat", "SOIL0001.truth.csv",
-                             "WATR0001.dat", "CALS0001.dat", "BKGD0001.dat"})
+    for (const char* name :
+         {"Det_01.cal", "Det_01.efp", "SOIL0001.dat", "SOIL0001.truth.csv", "WATR0001.dat",
+          "CALS0001.dat", "BKGD0001.dat", "SOIL0002.dat", "SOIL0003.dat", "PCAL0001.dat",
+          "DET_01.EFF", "Pulser01.cal", "DefaultFiles/Density.001", "DefaultFiles/Pulser.001"})
         EXPECT_TRUE(made.contains(name)) << name;
     for (const std::string& name : made) {
         SCOPED_TRACE(name);
@@ -141,6 +143,104 @@ TEST(ExampleDirectory, SoilAnalysisMatchesTheTruth) {
         EXPECT_LT(r.sigma, 0.1 * r.activity);
         EXPECT_LT(std::abs(r.activity - expected), 3.0 * r.sigma)
             << "reported " << r.activity << " +/- " << r.sigma << ", true " << expected;
+    }
+}
+
+// Reported against true activities per gram, for the closing figures and
+// the test messages.
+struct Comparison {
+    double ratio = 0.0;  // reported / true
+    double pulls = 0.0;  // (reported - true) / sigma
+};
+
+std::map<std::string, Comparison> Compare(const std::map<std::string, Reported>& reported,
+                                          const std::map<std::string, double>& truth,
+                                          double grams) {
+    std::map<std::string, Comparison> out;
+    for (const auto& [name, r] : reported) {
+        if (!truth.contains(name) || !(r.sigma > 0.0)) continue;
+        const double expected = truth.at(name) / grams;
+        out[name] = {r.activity / expected, (r.activity - expected) / r.sigma};
+    }
+    return out;
+}
+
+std::string Figures(const std::map<std::string, Comparison>& c) {
+    std::ostringstream text;
+    for (const auto& [name, x] : c) text << name << " " << x.ratio << " (" << x.pulls << " sigma) ";
+    return text.str();
+}
+
+// Analyses one example spectrum in a fresh copy of the examples, with extra
+// keywords; the main report and what the truth says.
+struct ExampleRun {
+    ExampleRun(const char* spectrum, const std::vector<std::string>& extra, double grams) {
+        fs::copy(kExamples, work.path(), fs::copy_options::recursive);
+        std::vector<std::string> args{"/batch"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(std::string("/file=") + spectrum);
+        exitCode = testing::RunProgram(work.path(), args, "run");
+        report = ReadText(work / "Main Report.txt");
+        const std::string stem = fs::path(spectrum).stem().string();
+        comparison = Compare(ReportedActivities(report),
+                             TrueActivities(work / (stem + ".truth.csv")), grams);
+    }
+    testing::TempDir work;
+    int exitCode = -1;
+    std::string report;
+    std::map<std::string, Comparison> comparison;
+};
+
+// 300 g of soil in the pot calibrated with 450 g: the thinner layer absorbs
+// less, most at low energies. The density correction interpolates between
+// the pot's standards of 200, 450 and 700 g and gives the truth back;
+// without it the activities are high, by a third at 46 and 63 keV.
+TEST(ExampleDirectory, DensityCorrectionRecoversALightSample) {
+    ExampleRun corrected("SOIL0002.dat", {"/app=Density"}, 300.0);
+    ASSERT_EQ(corrected.exitCode, 1) << ReadText(corrected.work / "run.err");
+    EXPECT_NE(corrected.report.find("A density correction was applied"), std::string::npos);
+    ExampleRun plain("SOIL0002.dat", {}, 300.0);
+    ASSERT_EQ(plain.exitCode, 1) << ReadText(plain.work / "run.err");
+    EXPECT_EQ(plain.report.find("density correction"), std::string::npos) << plain.report;
+    RecordProperty("corrected", Figures(corrected.comparison));
+    RecordProperty("uncorrected", Figures(plain.comparison));
+
+    for (const char* name : {"K-40", "Ra-226", "Th-232", "Pb-210", "Th-234", "Cs-137"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(corrected.comparison.contains(name)) << corrected.report;
+        ASSERT_TRUE(plain.comparison.contains(name)) << plain.report;
+        EXPECT_LT(std::abs(corrected.comparison.at(name).pulls), 2.0)
+            << Figures(corrected.comparison);
+        EXPECT_GT(plain.comparison.at(name).ratio, corrected.comparison.at(name).ratio * 1.03)
+            << Figures(plain.comparison);
+    }
+    for (const char* low : {"Pb-210", "Th-234"})
+        EXPECT_GT(plain.comparison.at(low).ratio, 1.2) << low << ": " << Figures(plain.comparison);
+}
+
+// A fifth of all pulses lost where the live time does not see it: the
+// pulser peak, measured against the pulser calibration, puts the counts back.
+TEST(ExampleDirectory, PulserCorrectionRecoversCountsLostToDeadTime) {
+    ExampleRun corrected("SOIL0003.dat", {"/app=Pulser"}, 450.0);
+    ASSERT_EQ(corrected.exitCode, 1) << ReadText(corrected.work / "run.err");
+    EXPECT_NE(corrected.report.find("Pulser count-rate correction applied"), std::string::npos)
+        << corrected.report;
+    ExampleRun plain("SOIL0003.dat", {}, 450.0);
+    ASSERT_EQ(plain.exitCode, 1) << ReadText(plain.work / "run.err");
+    EXPECT_EQ(plain.report.find("Pulser"), std::string::npos) << plain.report;
+    RecordProperty("corrected", Figures(corrected.comparison));
+    RecordProperty("uncorrected", Figures(plain.comparison));
+
+    for (const char* name : {"Cs-137", "Co-60", "Am-241", "K-40"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(corrected.comparison.contains(name)) << corrected.report;
+        ASSERT_TRUE(plain.comparison.contains(name)) << plain.report;
+        EXPECT_LT(std::abs(corrected.comparison.at(name).pulls), 2.0)
+            << Figures(corrected.comparison);
+        // The pulser measures the loss to its own counting statistics (0.3 %).
+        EXPECT_NEAR(corrected.comparison.at(name).ratio / plain.comparison.at(name).ratio,
+                    1.0 / 0.8, 0.01)
+            << Figures(plain.comparison);
     }
 }
 

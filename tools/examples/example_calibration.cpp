@@ -42,6 +42,32 @@ constexpr std::array<double, 15> kShapeLines = {46.5,  59.5,   88.0,   122.1,  1
                                                 165.9, 279.2,  391.7,  514.0,  661.7,
                                                 898.0, 1173.2, 1332.5, 1836.1, 2614.5};
 
+// Mass attenuation coefficient of dry mineral soil (cm2/g) against energy
+// (keV), after the photon cross-section tables for a quartz-rich soil.
+constexpr std::array<std::array<double, 2>, 16> kSoilAttenuation = {{
+    {40.0, 0.48},    {50.0, 0.32},    {60.0, 0.26},    {80.0, 0.20},
+    {100.0, 0.17},   {150.0, 0.138},  {200.0, 0.123},  {300.0, 0.106},
+    {400.0, 0.095},  {500.0, 0.087},  {600.0, 0.080},  {800.0, 0.070},
+    {1000.0, 0.0635}, {1500.0, 0.0517}, {2000.0, 0.0447}, {3000.0, 0.036},
+}};
+
+// Log-log interpolation in the table, held at its ends.
+double SoilAttenuation(double energy) {
+    const auto& t = kSoilAttenuation;
+    if (energy <= t.front()[0]) return t.front()[1];
+    if (energy >= t.back()[0]) return t.back()[1];
+    std::size_t i = 1;
+    while (t[i][0] < energy) ++i;
+    const double f = std::log(energy / t[i - 1][0]) / std::log(t[i][0] / t[i - 1][0]);
+    return std::exp(std::log(t[i - 1][1]) + f * std::log(t[i][1] / t[i - 1][1]));
+}
+
+// The mean transmission of photons born evenly through a layer of x mean
+// free paths towards the detector below it: (1 - exp(-x)) / x.
+double SelfAbsorption(double x) {
+    return x > 1e-9 ? -std::expm1(-x) / x : 1.0;
+}
+
 constexpr double kCrossover = 200.0;  // keV
 constexpr int kLowTerms = 5;
 constexpr int kHighTerms = 4;
@@ -110,9 +136,14 @@ void SetPadded(FixedText<N>& field, const std::string& text) {
 
 }  // namespace
 
+// A 9 cm pot: 450 g of dry soil stand about 4.7 cm high.
 const ExampleGeometry& SoilPotGeometry() {
-    static const ExampleGeometry geometry = {
-        1, "Soil 450 g pot on end cap", 450.0f, "gram", 0.0118, 0.82, 85.0, {2, 2, 2024}, {14, 0}};
+    static const ExampleGeometry geometry = {1,       "Soil 450 g pot on end cap",
+                                             450.0f,  "gram",
+                                             0.0118,  0.82,
+                                             85.0,    {2, 2, 2024},
+                                             {14, 0}, 63.6,
+                                             450.0,   450.0};
     return geometry;
 }
 
@@ -124,9 +155,19 @@ const ExampleGeometry& MarinelliGeometry() {
     return geometry;
 }
 
+ExampleGeometry AtWeight(const ExampleGeometry& geometry, double grams) {
+    ExampleGeometry g = geometry;
+    g.grams = grams;
+    return g;
+}
+
 double GeometryEfficiency(const ExampleGeometry& g, double energy) {
-    return g.scale * std::pow(energy / 661.7, -g.slope) *
-           (1.0 - std::exp(-std::pow(energy / g.cutoff, 2.5)));
+    const double curve = g.scale * std::pow(energy / 661.7, -g.slope) *
+                         (1.0 - std::exp(-std::pow(energy / g.cutoff, 2.5)));
+    if (!(g.baseArea > 0.0) || g.grams == g.referenceGrams) return curve;
+    const double mu = SoilAttenuation(energy);
+    return curve * SelfAbsorption(mu * g.grams / g.baseArea) /
+           SelfAbsorption(mu * g.referenceGrams / g.baseArea);
 }
 
 bool MakeExampleCalibration(const SyntheticDetector& d, const ExampleGeometry& g,
@@ -170,7 +211,10 @@ bool MakeExampleCalibration(const SyntheticDetector& d, const ExampleGeometry& g
     cal.sampleSize = g.sampleSize;
     cal.sampleSizeUnits.setUnterminated(g.units);
     cal.geometryNumber = static_cast<std::int16_t>(g.number);
-    cal.standardWeight = g.sampleSize;
+    // A geometry whose efficiency follows the weight is calibrated at several
+    // weights: its records go into the density correction file.
+    cal.densityCalibrate = g.baseArea > 0.0 ? 1 : 0;
+    cal.standardWeight = g.baseArea > 0.0 ? static_cast<float>(g.grams) : g.sampleSize;
     cal.standardWeightUnits.setUnterminated(g.units);
     cal.totalUncertainty = 2.5f;  // % of the standard's certified activities
     return true;

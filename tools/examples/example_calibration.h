@@ -14,7 +14,10 @@ namespace corvalites::tools {
 
 // A counting geometry and the efficiency of the detector in it, a power law
 // cut off at low energy by absorption in the sample and the end cap:
-// scale x (E / 661.7 keV)^-slope x (1 - exp(-(E / cutoff)^2.5)).
+// scale x (E / 661.7 keV)^-slope x (1 - exp(-(E / cutoff)^2.5)), for a
+// sample of referenceGrams. A geometry with a base area also follows the
+// weight of the sample in it: the self-absorption of a layer of soil of
+// grams / baseArea g/cm2 against that of the reference weight.
 struct ExampleGeometry {
     int number = 1;
     std::string description;
@@ -25,12 +28,18 @@ struct ExampleGeometry {
     double cutoff = 0.0;  // keV
     DateStamp calibrated;
     TimeStamp calibratedAt;
+    double baseArea = 0.0;       // cm2; 0: the efficiency does not follow the weight
+    double referenceGrams = 0.0;  // the weight the curve above describes
+    double grams = 0.0;           // the weight in the container now
 };
 
 // Geometry 1: a 450 g soil pot on the end cap. Geometry 2: a 1 L Marinelli
 // beaker of water around the end cap.
 const ExampleGeometry& SoilPotGeometry();
 const ExampleGeometry& MarinelliGeometry();
+
+// The geometry filled with another weight of the same material.
+ExampleGeometry AtWeight(const ExampleGeometry& geometry, double grams);
 
 // The efficiency the standard's points are taken from.
 double GeometryEfficiency(const ExampleGeometry& geometry, double energy);

@@ -117,11 +117,95 @@ continuum = 0.03 260 0.0001
 seed = 20240308
 )";
 
-constexpr std::array<ExampleSample, 4> kSamples = {{
+// The spectra that show the corrections are drawn with the independent peak
+// response: their accuracy figures must not come from the fit's own shape.
+
+// Soil from beside a phosphate works, uranium series raised to 150 Bq/kg:
+// only 300 g to fill the 450 g pot, so the thinner layer absorbs less than
+// the standard did. The density correction (applications "Density")
+// interpolates between the pot's standards of 200, 450 and 700 g.
+constexpr const char* kLightSoil = R"(response = independent
+title = Soil by phosphate works, plot 2
+description = dried, sieved < 2 mm, 300 g in 450 g pot
+user = J. Marsh
+location = East fence, plot 2
+sample_id = S-2024-023
+sample_type = Soil
+sample_number = 23
+sample_size = 300 gram
+weight = 300 gram
+sampling_uncertainty = 2
+sampled = 8-Apr-24 10:00
+collected = 15-Apr-24 09:00
+live_time = 28800
+real_time = 29050
+nuclide = K-40 150
+nuclide = Ra-226 45
+nuclide = Pb-210 45
+nuclide = Th-234 45
+nuclide = Pa-234m 45
+nuclide = U-235 2.07
+nuclide = Th-232 12
+nuclide = Cs-137 4.2
+seed = 20240415
+)";
+
+// The pulser calibration count: the empty shield with the pulser at 50 Hz
+// into the preamplifier, at a negligible dead time. The pulser sits above
+// the last gamma line; its amplitude jitters a little, so its peak is about
+// as wide as the gamma peaks near it, which is what the region fit allows.
+constexpr const char* kPulserCalibration = R"(response = independent
+title = Pulser calibration
+description = empty shield, pulser 50 Hz
+user = J. Marsh
+location = Counting room, detector 1
+sample_id = PLS-2024-01
+sample_type = Calibration
+sample_number = 0
+collected = 3-Apr-24 08:00
+live_time = 3600
+real_time = 3602
+pulser = 2800 50 2.3
+continuum = 0.03 260 0.0001
+seed = 20240403
+)";
+
+// Soil from a decommissioning site counted on the end cap: caesium and
+// cobalt make a high count rate, and the pile-up rejector loses a fifth of
+// all pulses that the live-time clock does not see. The pulser peak, at the
+// rate of the pulser calibration, shows the loss (applications "Pulser").
+constexpr const char* kBusySoil = R"(response = independent
+title = Decommissioning soil, trench 3
+description = dried, 450 g, high activity
+user = J. Marsh
+location = Reactor hall, trench 3
+sample_id = S-2024-041
+sample_type = Soil
+sample_number = 41
+sample_size = 450 gram
+weight = 450 gram
+sampling_uncertainty = 2
+sampled = 16-Apr-24 14:00
+collected = 18-Apr-24 09:30
+live_time = 3600
+real_time = 4150
+pulser = 2800 50 2.3
+dead_time_loss = 0.2
+nuclide = Cs-137 6000
+nuclide = Co-60 900
+nuclide = Am-241 400
+nuclide = K-40 225
+seed = 20240418
+)";
+
+constexpr std::array<ExampleSample, 7> kSamples = {{
     {"SOIL0001", &SoilPotGeometry, kSoil},
     {"WATR0001", &MarinelliGeometry, kWater},
     {"CALS0001", &SoilPotGeometry, kStandard},
     {"BKGD0001", &SoilPotGeometry, kBackground},
+    {"SOIL0002", &SoilPotGeometry, kLightSoil, 300.0},
+    {"PCAL0001", &SoilPotGeometry, kPulserCalibration},
+    {"SOIL0003", &SoilPotGeometry, kBusySoil},
 }};
 
 // The simulator draws with the calibration it is given: the stored energy

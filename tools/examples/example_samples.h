@@ -21,6 +21,10 @@ struct ExampleSample {
     // Simulator settings of the sample (docs/simulator.md): sample
     // information, count, nuclides, environment.
     const char* settings;
+    // The weight in the container when it is not the one the geometry was
+    // calibrated with (grams; 0: that one). The spectrum is drawn with the
+    // efficiency at this weight and carries the calibration as stored.
+    double grams = 0.0;
 };
 
 std::span<const ExampleSample> ExampleSamples();

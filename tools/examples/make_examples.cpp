@@ -7,22 +7,31 @@
 //
 //   make_examples OUTPUT_DIR
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "analysis/parameters/defaults_load.h"
+#include "analysis/spectrum_open.h"
 #include "analysis/parameters/shipped_defaults.h"
 #include "calibration/calibration_file.h"
+#include "calibration/density_correction.h"
+#include "calibration/pulser_file.h"
 #include "examples/example_calibration.h"
 #include "examples/example_samples.h"
 #include "examples/example_source_data.h"
 #include "examples/synthetic_spectrum.h"
+#include "peaks/peak_search.h"
+#include "peaks/pulser_measure.h"
+#include "platform/file_io.h"
 #include "platform/message_prompt.h"
 #include "platform/status_line.h"
 #include "simulate/line_catalogue.h"
 #include "simulate/simulation_output.h"
 #include "simulate/spectrum_model.h"
+#include "workspace/defaults_file.h"
 #include "workspace/workspace.h"
 
 namespace fs = std::filesystem;
@@ -52,13 +61,88 @@ bool WriteGeometry(Workspace& ws, const tools::ExampleCalibration& calibration) 
     return saved;
 }
 
+// One more standard weight of a geometry in the density correction file, as
+// the efficiency calibration with that standard saves it.
+bool WriteDensityStandard(Workspace& ws, const tools::ExampleCalibration& calibration) {
+    ws.spectrum.calibration = calibration.record;
+    ws.spectrum.info.DetectorFile = 1;
+    ws.spectrum.info.GeomNum = calibration.record.geometryNumber;
+    const bool saved = UpdateDensityFile(ws) == 1;
+    ws.spectrum = SpectrumRecord{};
+    return saved;
+}
+
+// The soil pot, calibrated with standards of 200, 450 and 700 g: the 450 g
+// calibration is the geometry's in "Det_01.cal", all three go into the
+// density correction file.
+bool WriteSoilPot(Workspace& ws, const tools::SyntheticDetector& detector) {
+    const tools::ExampleGeometry& pot = tools::SoilPotGeometry();
+    tools::ExampleCalibration light, standard, heavy;
+    return tools::MakeExampleCalibration(detector, tools::AtWeight(pot, 200.0), light) &&
+           tools::MakeExampleCalibration(detector, pot, standard) &&
+           tools::MakeExampleCalibration(detector, tools::AtWeight(pot, 700.0), heavy) &&
+           WriteDensityStandard(ws, light) && WriteGeometry(ws, standard) &&
+           WriteDensityStandard(ws, heavy);
+}
+
+// The defaults of an application that differs from the shipped ones by one
+// switch; "Normal.000" stays as it was.
+bool WriteApplication(Workspace& ws, const char* name, std::int32_t AnalysisParameters::*option) {
+    const fs::path normal = DefaultsFilePath(ws, "Normal", 0);
+    const auto kept = ReadWholeFile(normal);
+    ws.params = ShippedDefaults();
+    ws.params.AppName.set(name);
+    ws.params.*option = 1;
+    const bool saved = SaveDefaults(ws) == 1 && kept && WriteFileAtomically(normal, *kept);
+    ws.params = ShippedDefaults();
+    return saved;
+}
+
+// "Pulser01.cal" from the pulser calibration count, as the pulser
+// calibration fits it at the pulser peak, dated with the count. The count is
+// opened in a scratch copy of the directory: opening a spectrum updates the
+// defaults files, and the shipped ones stay as written.
+bool WritePulserCalibration(const fs::path& out, const char* spectrum, double pulserChannel) {
+    std::string scratchName = (fs::temp_directory_path() / "make_examples.XXXXXX").string();
+    if (!::mkdtemp(scratchName.data())) return false;
+    const fs::path scratch = scratchName;
+    std::error_code ec;
+    fs::copy(out, scratch, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+
+    AutomatedPrompt prompt("");
+    LoggingStatusLine status(false);
+    Workspace ws(prompt, status);
+    ws.workingDir = ws.programDir = ws.currentSpectraDir = ws.currentOtherSpectraDir = scratch;
+    ws.run.automated = true;
+    ws.spectrum.format = kFormatNative;
+    ws.spectrum.fileName = spectrum;
+    std::string listing;
+    bool saved = false;
+    if (!ec && LoadDefaults(ws, 0) == 1 && OpenSpectrum(ws, false) == 1 &&
+        SearchPeaks(ws, listing) == 1 &&
+        FitPulserCalibrationPeak(ws, static_cast<int>(pulserChannel + 0.5)) == 1) {
+        PulserCalibration record = ws.calibrationState.pulser.record;
+        record.date = ws.spectrum.info.CollectDate;
+        record.time = ws.spectrum.info.CollectTime;
+        record.gainShift = 1;
+        record.rateCorrection = 1;
+        const auto bytes = EncodePulserCalibration(record);
+        saved = WriteFileAtomically(out / PulserCalibrationFileName(1), bytes);
+    }
+    fs::remove_all(scratch, ec);
+    return saved;
+}
+
 // The spectrum, its truth file and nothing else; the spectrum carries the
-// calibration record of its geometry exactly as "Det_01.cal" stores it.
+// calibration record of its geometry exactly as "Det_01.cal" stores it, and
+// is drawn with `drawn` (the same, or the geometry at another weight).
+// Returns the channel of its pulser peak in *pulserChannel (0: none).
 bool WriteSample(const tools::ExampleSample& sample, const tools::ExampleCalibration& calibration,
-                 const fs::path& library, const simulate::LineCatalogue& catalogue,
-                 const fs::path& out, std::string* error) {
+                 const tools::ExampleCalibration& drawn, const fs::path& library,
+                 const simulate::LineCatalogue& catalogue, const fs::path& out,
+                 double* pulserChannel, std::string* error) {
     simulate::SimulationJob job;
-    if (!tools::ExampleJob(sample, calibration, library, out, job, error)) return false;
+    if (!tools::ExampleJob(sample, drawn, library, out, job, error)) return false;
     simulate::SimulationResult result;
     if (!simulate::SimulateSpectrum(job, catalogue, result, error)) return false;
     SpectrumRecord spectrum;
@@ -67,6 +151,9 @@ bool WriteSample(const tools::ExampleSample& sample, const tools::ExampleCalibra
     spectrum.efficiencyPoints = calibration.points;
     spectrum.efficiencyPointsInUse = false;  // the fitted curve is the calibration
     if (!simulate::WriteSimulation(job, result, spectrum, error)) return false;
+    *pulserChannel = 0.0;
+    for (const simulate::TruePeak& peak : result.peaks)
+        if (peak.kind == simulate::PeakKind::Pulser) *pulserChannel = peak.channel;
     std::printf("%-14s %zu peaks, %zu nuclides\n", job.output.filename().c_str(),
                 result.peaks.size(), result.nuclides.size());
     return true;
@@ -110,25 +197,37 @@ int main(int argc, char** argv) {
     ws.params = ShippedDefaults();
     if (!SaveDefaults(ws)) return Fail("cannot write the defaults files");
 
+    if (!WriteApplication(ws, "Density", &AnalysisParameters::DensityCorr) ||
+        !WriteApplication(ws, "Pulser", &AnalysisParameters::PulserCorr))
+        return Fail("cannot write the defaults of the applications");
+
     const tools::SyntheticDetector detector;
-    for (const tools::ExampleGeometry* geometry :
-         {&tools::SoilPotGeometry(), &tools::MarinelliGeometry()}) {
-        tools::ExampleCalibration calibration;
-        if (!tools::MakeExampleCalibration(detector, *geometry, calibration) ||
-            !WriteGeometry(ws, calibration))
-            return Fail("cannot write the calibration of geometry " +
-                        std::to_string(geometry->number));
-    }
+    if (!WriteSoilPot(ws, detector))
+        return Fail("cannot write the calibrations of the soil pot geometry");
+    tools::ExampleCalibration beaker;
+    if (!tools::MakeExampleCalibration(detector, tools::MarinelliGeometry(), beaker) ||
+        !WriteGeometry(ws, beaker))
+        return Fail("cannot write the calibration of the Marinelli geometry");
 
     std::string error;
     simulate::LineCatalogue catalogue;
     if (!simulate::LoadLineCatalogue(library, catalogue, &error)) return Fail(error);
     for (const tools::ExampleSample& sample : tools::ExampleSamples()) {
-        tools::ExampleCalibration calibration;
-        if (!tools::MakeExampleCalibration(detector, sample.geometry(), calibration))
+        tools::ExampleCalibration calibration, drawn;
+        const tools::ExampleGeometry& geometry = sample.geometry();
+        if (!tools::MakeExampleCalibration(detector, geometry, calibration) ||
+            !tools::MakeExampleCalibration(
+                detector, sample.grams > 0.0 ? tools::AtWeight(geometry, sample.grams) : geometry,
+                drawn))
             return Fail(std::string("cannot calibrate for ") + sample.name);
-        if (!WriteSample(sample, calibration, library, catalogue, out, &error))
+        double pulserChannel = 0.0;
+        if (!WriteSample(sample, calibration, drawn, library, catalogue, out, &pulserChannel,
+                         &error))
             return Fail(std::string(sample.name) + ": " + error);
+        // The pulser calibration count gives the detector's pulser calibration.
+        if (std::string(sample.name) == "PCAL0001" &&
+            !WritePulserCalibration(out, "PCAL0001.dat", pulserChannel))
+            return Fail("cannot write the pulser calibration from PCAL0001.dat");
         // The standard comes with its certificate, ready for /effcal src=.
         if (std::string(sample.name) == "CALS0001" &&
             !WriteSourceData(ws, tools::StandardSourceData(sample, catalogue),
