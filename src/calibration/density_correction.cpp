@@ -167,6 +167,11 @@ bool CheckDensityCorrection(Workspace& ws, bool quiet) {
     return true;
 }
 
+DensityInputs DensityInputsOf(const Workspace& ws) {
+    const SampleInfo& info = ws.spectrum.info;
+    return {info.SampleWht, info.WeightUnits.str(), info.GeomNum};
+}
+
 bool RecomputeDensityCorrection(Workspace& ws) {
     if (ws.params.DensityCorr == 0) return false;
     return CheckDensityCorrection(ws, false);

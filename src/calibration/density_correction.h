@@ -78,6 +78,16 @@ float DensityEfficiencyInForce(const Workspace& ws, float energy, float* uncerta
 // runs are always quiet) the user is told why it cannot be. Returns the state.
 bool CheckDensityCorrection(Workspace& ws, bool quiet);
 
+// What the density correction of the current spectrum takes from the sample
+// information; the sample dialogue decides again when it changed.
+struct DensityInputs {
+    float weight = 0.0f;  // SampleWht as entered
+    std::string units;    // WeightUnits
+    int geometry = 0;     // GeomNum
+    friend bool operator==(const DensityInputs&, const DensityInputs&) = default;
+};
+DensityInputs DensityInputsOf(const Workspace& ws);
+
 // After the sample's weight or geometry changed (the sample information
 // dialogue): with the density correction on, it is decided again, telling
 // the user. Returns whether it is in force.

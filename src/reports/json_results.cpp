@@ -13,6 +13,7 @@
 #include "calibration/current_calibration.h"
 #include "calibration/density_correction.h"
 #include "calibration/geometry_correction.h"
+#include "peaks/pulser_correction.h"
 #include "platform/file_hash.h"
 #include "platform/file_io.h"
 #include "platform/text_trim.h"
@@ -187,6 +188,34 @@ json Correction(bool requested, bool applied, const std::string& missing) {
             {"notAppliedReason", missing.empty() ? json(nullptr) : json(missing)}};
 }
 
+// The pulser correction: requested, whether the count-rate correction was
+// applied to this spectrum's areas and with which factor, and the gain shift
+// the pulser peak showed when the gain correction was in force.
+json PulserCorrection(const Workspace& ws) {
+    const bool requested = ws.params.PulserCorr != 0;
+    const PulserState& pulser = ws.calibrationState.pulser;
+    const auto rate = requested ? CurrentPulserRateCorrection(ws) : std::nullopt;
+    const auto gain = requested ? PulserGainOf(pulser) : std::nullopt;
+    std::string missing;
+    if (requested && !rate) {
+        if (!pulser.loaded)
+            missing = "no pulser calibration is loaded for the detector";
+        else if (pulser.record.rateCorrection == 0)
+            missing = "the pulser calibration does not correct the count rate";
+        else if (!pulser.measured.found)
+            missing = "no pulser peak was found";
+        else
+            missing = "the pulser count rates are not usable";
+    }
+    json out = Correction(requested, rate.has_value(), missing);
+    out["countRateFactor"] =
+        rate ? Number(rate->referenceRate / rate->measuredRate) : json(nullptr);
+    out["gainShiftChannels"] =
+        gain && gain->applies() ? Number(double(gain->measuredCentre) - gain->calibratedCentre)
+                                : json(nullptr);
+    return out;
+}
+
 json CalibrationSection(const Workspace& ws) {
     const DetectorCalibration& c = ws.spectrum.calibration;
     json file = nullptr;
@@ -216,6 +245,7 @@ json CalibrationSection(const Workspace& ws) {
                                          MissingDensityCorrection(ws))},
         {"geometryCorrection", Correction(ws.params.GeomCorr != 0, GeometryCorrectionInForce(ws),
                                           MissingGeometryCorrection(ws))},
+        {"pulserCorrection", PulserCorrection(ws)},
     };
 }
 

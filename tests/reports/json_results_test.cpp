@@ -170,6 +170,10 @@ TEST(JsonResults, AnalysisWrittenAndReadBack) {
     const json none = {{"requested", false}, {"applied", false}, {"notAppliedReason", nullptr}};
     EXPECT_EQ(c["densityCorrection"], none);
     EXPECT_EQ(c["geometryCorrection"], none);
+    json pulserNone = none;
+    pulserNone["countRateFactor"] = nullptr;
+    pulserNone["gainShiftChannels"] = nullptr;
+    EXPECT_EQ(c["pulserCorrection"], pulserNone);
     EXPECT_EQ(doc["library"], json({{"name", "Soil.lib"}, {"sha256", kAbcSha256}}));
 
     const json& a = doc["analysis"];
@@ -253,6 +257,21 @@ TEST(JsonResults, CorrectionsTellWhetherTheyWereApplied) {
                                             {"notAppliedReason", "Check the Sample Weight entered"}}));
     EXPECT_EQ(c["geometryCorrection"],
               json({{"requested", true}, {"applied", true}, {"notAppliedReason", nullptr}}));
+
+    // The pulser correction asked for: each missing piece has its reason.
+    f.ws.params.PulserCorr = 1;
+    PulserState& pulser = f.ws.calibrationState.pulser;
+    const auto reason = [&] {
+        return f.Written()["calibration"]["pulserCorrection"]["notAppliedReason"];
+    };
+    EXPECT_EQ(reason(), "no pulser calibration is loaded for the detector");
+    pulser.loaded = true;
+    EXPECT_EQ(reason(), "the pulser calibration does not correct the count rate");
+    pulser.record.rateCorrection = 1;
+    EXPECT_EQ(reason(), "no pulser peak was found");
+    const json p = f.Written()["calibration"]["pulserCorrection"];
+    EXPECT_EQ(p["applied"], false);
+    EXPECT_EQ(p["countRateFactor"], nullptr);
 }
 
 TEST(JsonResults, MissingFilesAndNoAnalysisGiveNulls) {

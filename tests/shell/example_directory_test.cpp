@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -221,10 +222,18 @@ TEST(ExampleDirectory, DensityCorrectionRecoversALightSample) {
 // A fifth of all pulses lost where the live time does not see it: the
 // pulser peak, measured against the pulser calibration, puts the counts back.
 TEST(ExampleDirectory, PulserCorrectionRecoversCountsLostToDeadTime) {
-    ExampleRun corrected("SOIL0003.dat", {"/app=Pulser"}, 450.0);
+    ExampleRun corrected("SOIL0003.dat", {"/app=Pulser", "/json"}, 450.0);
     ASSERT_EQ(corrected.exitCode, 1) << ReadText(corrected.work / "run.err");
     EXPECT_NE(corrected.report.find("Pulser count-rate correction applied"), std::string::npos)
         << corrected.report;
+    // The pulser's count rate against the calibration's: the fifth lost and
+    // the dead time the live time does count (13 %), since rates are then
+    // taken per real time.
+    const auto results = nlohmann::json::parse(ReadText(corrected.work / "Results.json"));
+    const auto& pulser = results["calibration"]["pulserCorrection"];
+    EXPECT_EQ(pulser["applied"], true);
+    EXPECT_NEAR(pulser["countRateFactor"].get<double>(), 4150.0 / 3600.0 / 0.8, 0.01);
+    EXPECT_NEAR(pulser["gainShiftChannels"].get<double>(), 0.0, 0.1);
     ExampleRun plain("SOIL0003.dat", {}, 450.0);
     ASSERT_EQ(plain.exitCode, 1) << ReadText(plain.work / "run.err");
     EXPECT_EQ(plain.report.find("Pulser"), std::string::npos) << plain.report;

@@ -2,11 +2,17 @@
 
 #include "analysis/parameters/defaults_load.h"
 #include "analysis/parameters/parameter_pages.h"
+#include "calibration/calibration_file.h"
+#include "calibration/density_correction.h"
+#include "calibration/geometry_correction.h"
+#include "calibration/pulser_file.h"
 #include "platform/file_io.h"
 #include "workspace/defaults_file.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
+
+namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSumLibraryFile = "Sum Peaks Library.txt";
@@ -52,6 +58,26 @@ bool SwitchDensityCorrection(Workspace& ws, bool on) {
     }
     ws.params.DensityCorr = on ? 1 : 0;
     return on;
+}
+
+void ApplyCorrectionChanges(Workspace& ws, const AnalysisParameters& before) {
+    const AnalysisParameters& p = ws.params;
+    // A file switched on or chosen here is read now; the marker the read sets
+    // keeps the table for the spectra that follow.
+    const std::string geometryFile = p.GeomCorrFile.str();
+    if (p.GeomCorr != 0 && !geometryFile.empty() &&
+        (before.GeomCorr == 0 || geometryFile != before.GeomCorrFile.str())) {
+        const auto dir = CalibrationDirectory(ws);
+        (void)ReadGeometryCorrection(ws, dir ? *dir / geometryFile : fs::path(geometryFile));
+    }
+    if (p.PulserCorr != before.PulserCorr) {
+        if (p.PulserCorr != 0)
+            (void)ReadPulserCalibration(ws, p.DefaultDetFile, true);  // told there
+        else if (!ws.calibrationState.pulser.calibrating)
+            ws.calibrationState.pulser = PulserState{};
+    }
+    if (p.DensityCorr != before.DensityCorr && ws.spectrum.present)
+        (void)RecomputeDensityCorrection(ws);
 }
 
 int ChooseSetupDefaults(Workspace& ws, int detector, const std::string& appName) {

@@ -35,6 +35,13 @@ bool SwitchSumLibrary(Workspace& ws, bool on);
 // density calibration, else the user is told and it stays off.
 bool SwitchDensityCorrection(Workspace& ws, bool on);
 
+// After the set-up was saved: what its correction switches and the geometry
+// correction file changed is put in force for the spectrum in memory, as the
+// next defaults load would do: the geometry correction table loaded, the
+// pulser calibration read (or forgotten when switched off), the density
+// correction decided again. Failures are told where they happen.
+void ApplyCorrectionChanges(Workspace& ws, const AnalysisParameters& before);
+
 // The detector or application chosen at the top of the dialogue: the defaults
 // of that application and detector are loaded (the caller has validated and
 // saved the current ones). Returns 1 when loaded; on failure the record in

@@ -264,6 +264,7 @@ void SampleInformationDialog::SampleDateLeft() {
 
 void SampleInformationDialog::QuantityBoxLeft(const char* name) {
     if (showing_) return;
+    const DensityInputs before = DensityInputsOf(ws_);
     const std::string text = ToCore(Box(name)->text());
     if (std::strcmp(name, "sampleSize") == 0) {
         ApplySampleSize(ws_, text);
@@ -277,16 +278,19 @@ void SampleInformationDialog::QuantityBoxLeft(const char* name) {
     } else if (std::strcmp(name, "dryWetRatio") == 0) {
         ApplyDryWetRatio(ws_, text);
     }
+    RecomputeDensityIfChanged(before);
     ShowQuantities();
 }
 
 void SampleInformationDialog::ChooseGeometryAt(int index) {
+    const DensityInputs before = DensityInputsOf(ws_);
     const int number = geometry_->itemData(index).toInt();
     if (const std::string message = ChooseGeometry(ws_, Form(), number); !message.empty()) {
         TellWarning(ws_, message);  // the boxes stay as typed, the geometry as it was
         ShowCalibration();
         return;
     }
+    RecomputeDensityIfChanged(before);
     ShowRecord();
 }
 
@@ -307,7 +311,14 @@ void SampleInformationDialog::ChooseApplicationAt(int index) {
     ShowDefaultsLists();
 }
 
+// The density correction follows the sample's weight and geometry: decided
+// again (telling the user why not) when one of them changed here.
+void SampleInformationDialog::RecomputeDensityIfChanged(const DensityInputs& before) {
+    if (!(DensityInputsOf(ws_) == before)) (void)RecomputeDensityCorrection(ws_);
+}
+
 void SampleInformationDialog::accept() {
+    const DensityInputs before = DensityInputsOf(ws_);
     if (const std::string message = ApplySampleForm(ws_, Form()); !message.empty()) {
         TellWarning(ws_, message);
         return;
@@ -319,6 +330,7 @@ void SampleInformationDialog::accept() {
         TellWarning(ws_, message);
         return;
     }
+    RecomputeDensityIfChanged(before);
     QDialog::accept();
 }
 

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <vector>
 
+#include "calibration/density_correction.h"
 #include "spectrum/sample_editing.h"
 
 class QComboBox;
@@ -50,6 +51,7 @@ class SampleInformationDialog : public QDialog {
     QLineEdit* AddBox(const char* name, int maxLength = 0);
     void SampleDateLeft();
     void QuantityBoxLeft(const char* name);
+    void RecomputeDensityIfChanged(const DensityInputs& before);
     void ShowQuantities();
     void ShowCalibration();
     void ShowDefaultsLists();

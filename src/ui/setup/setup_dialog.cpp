@@ -215,6 +215,7 @@ void SetupDialog::accept() {
     if (!ValidateShownPage() || !ApplyNewNumberAndName()) return;
     if (!SaveDefaults(ws_)) return;  // told there; the dialogue stays
     saved_ = true;
+    ApplyCorrectionChanges(ws_, baseline_);
     baseline_ = ws_.params;
     QDialog::accept();
 }

@@ -6,6 +6,9 @@
 
 #include "parameters_support.h"
 #include "platform/file_io.h"
+#include "calibration/current_calibration.h"
+#include "calibration/density_correction.h"
+#include "support/example_workspace.h"
 #include "support/shell_fixture.h"
 #include "workspace/defaults_file.h"
 
@@ -118,6 +121,41 @@ TEST_F(SetupSession, DiscardingGoesBackToTheFileWithoutAskingThePassword) {
     DiscardSetupEdits(f.ws, zero);
     EXPECT_FLOAT_EQ(f.ws.params.SearchSmooth, zero.SearchSmooth);
     EXPECT_EQ(passwords.asked, 0);
+}
+
+// A saved set-up acts on the spectrum in memory at once: the light example
+// soil gets its density correction, the pulser calibration is read and
+// forgotten with its switch, a geometry correction file chosen is loaded.
+TEST(SetupCorrections, SavedSwitchesActOnTheSpectrumInMemory) {
+    testing::ExampleWorkspace lab(fs::path(CORVALITES_SOURCE_DIR) / "examples" / "SOIL0002.dat",
+                                  kFormatNative);
+    ASSERT_TRUE(lab.opened);
+    Workspace& ws = lab.ws;
+    ASSERT_FALSE(DensityCorrectionInForce(ws));
+    ASSERT_FALSE(ws.calibrationState.pulser.loaded);
+    const float plain = EfficiencyAt(ws, 46.5f, nullptr);
+
+    AnalysisParameters before = ws.params;
+    ws.params.DensityCorr = 1;
+    ws.params.PulserCorr = 1;
+    ApplyCorrectionChanges(ws, before);
+    EXPECT_TRUE(DensityCorrectionInForce(ws));
+    // 300 g absorbs less than the 450 g standard, most at low energy.
+    EXPECT_GT(EfficiencyAt(ws, 46.5f, nullptr), 1.2f * plain);
+    EXPECT_TRUE(ws.calibrationState.pulser.loaded);
+    EXPECT_GT(ws.calibrationState.pulser.record.countRate, 0.0f);
+
+    before = ws.params;
+    ws.params.PulserCorr = 0;
+    std::ofstream(lab.dir / "pot.gcf") << "Counting geometry factors\nEnergy(keV) Factor\n"
+                                          "50 1.25\n2000 1.25\n";
+    ws.params.GeomCorr = 1;
+    ws.params.GeomCorrFile.set("pot.gcf");
+    ApplyCorrectionChanges(ws, before);
+    EXPECT_FALSE(ws.calibrationState.pulser.loaded);
+    EXPECT_EQ(ws.geometryCorrection.count, 2);
+    EXPECT_EQ(ws.params.geomCorrMarker, -1);
+    EXPECT_TRUE(lab.prompt.prompts().empty()) << lab.prompt.prompts().back().text;
 }
 
 }  // namespace

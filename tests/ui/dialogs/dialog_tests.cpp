@@ -12,6 +12,8 @@
 #include "analysis/parameters/defaults_load.h"
 #include "analysis/spectrum_open.h"
 #include "calibration/calibration_file.h"
+#include "calibration/current_calibration.h"
+#include "calibration/density_correction.h"
 #include "nuclides/library_load.h"
 #include "platform/file_io.h"
 #include "screenshot.h"
@@ -131,6 +133,28 @@ class DialogTest : public QObject {
         QCOMPARE(d.ws.spectrum.info.SampleSize, 0.25f);
         QCOMPARE(dialog.Box("sampleSize")->text(), QStringLiteral("0.2500"));
         QVERIFY(d.ws.spectrum.modified);
+    }
+
+    // With the density correction on, a new dry weight is put in force at
+    // once: the efficiency follows the weight between the pot's standards,
+    // and a geometry without density calibrations takes it out of force.
+    void DensityCorrectionFollowsTheWeight() {
+        SoilDirectory d;
+        QVERIFY(d.opened);
+        d.ws.params.DensityCorr = 1;
+        d.ws.spectrum.info.DetectorFile = 1;
+        QVERIFY(CheckDensityCorrection(d.ws, true));
+        ui::SampleInformationDialog dialog(d.ws);
+        const float at450 = EfficiencyAt(d.ws, 46.5f, nullptr);
+        dialog.Box("dryWeight")->setText(QStringLiteral("200"));
+        emit dialog.Box("dryWeight")->editingFinished();
+        QCOMPARE(d.ws.spectrum.info.SampleWht, 200.0f);
+        QVERIFY(DensityCorrectionInForce(d.ws));
+        QVERIFY(EfficiencyAt(d.ws, 46.5f, nullptr) > 1.3f * at450);
+
+        dialog.ChooseGeometryAt(1);  // the Marinelli beaker: no density calibration
+        QVERIFY(!DensityCorrectionInForce(d.ws));
+        QVERIFY(MissingDensityCorrection(d.ws).find("has not been performed") != std::string::npos);
     }
 
     // Another geometry of the detector file: the boxes are applied first, then
