@@ -1,3 +1,3 @@
-Gamma spectrometry results, Corvalites ?VERS
+Gamma spectrometry results, ?VERS
 Database started ?DNOW        ?TNOW
-Activities in ?ORTE, uncertainties in percent at the activity sigma; GPS @ columns in gammas per second
+Uncertainties in percent at the activity sigma; GPS @ columns in gammas per second; activities in ?ORTE
