@@ -47,12 +47,14 @@ SharedAppendFile::Opened OpenWhenFree(Workspace& ws, const fs::path& copy, Share
             std::this_thread::sleep_for(kRetryInterval);
             continue;
         }
-        if (ws.prompt.Ask(kDatabaseInUseMessage, copy.string(), kOkCancel, kAnswerOk) ==
-            kAnswerCancel) {
+        if (ws.stop.Requested() ||
+            ws.prompt.Ask(kDatabaseInUseMessage, copy.string(), kOkCancel, kAnswerOk) ==
+                kAnswerCancel) {
             ws.stop.Request();
             *error = std::string(kDatabaseInUseMessage) + ": " + copy.string() + " (cancelled)";
             return Opened::InUse;
         }
+        std::this_thread::sleep_for(kRetryInterval);
     }
 }
 
