@@ -5,9 +5,9 @@
 #include <span>
 
 #include "nuclides/decay_correction.h"
-#include "nuclides/limits_of_detection.h"
 #include "platform/file_io.h"
 #include "platform/plain_names.h"
+#include "reports/results_database.h"
 #include "reports/template_engine.h"
 #include "reports/template_sections.h"
 #include "workspace/workspace.h"
@@ -51,17 +51,6 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     if (std::filesystem::equivalent(a, b, ec)) return true;
     return a.parent_path() == b.parent_path() &&
            SameNameIgnoringCase(a.filename().string(), b.filename().string());
-}
-
-// The results database (CSV rows or the ODBC database) is written by its own
-// module, which joins here. Until it does nothing is written, and the status
-// line says so rather than letting the update pass for done.
-void UpdateResultsDatabase(Workspace& ws, bool limitsSectionWritten) {
-    if (!ws.params.UpdateDatabase) return;
-    // The row carries the limits of detection even when the template did not
-    // print them.
-    if (ws.params.CalcLOD && !limitsSectionWritten) ComputeLibraryLimits(ws, false);
-    ws.status.Show("The results database was not updated: not available in this version");
 }
 
 void WriteReportCopies(Workspace& ws, const std::string& report) {
@@ -129,13 +118,16 @@ std::filesystem::path NumberedReportPath(const Workspace& ws) {
 int WriteMainReport(Workspace& ws) {
     if (ws.params.RoundActivities) RoundResultsForReport(ws);
     const std::string name = ws.params.ReportTemplate.str();
+    // A run that asked for the report has not got it.
     if (!IsPlainFileName(name)) {
+        ws.unwrittenFiles.push_back(ws.workingDir / kMainReportName);
         ws.prompt.Tell("The report template name \"" + name + "\" must be a plain file name", "",
                        kOk | kIconWarning);
         return 0;
     }
     auto templ = ReadTemplate(ws.workingDir / name);
     if (!templ) {
+        ws.unwrittenFiles.push_back(ws.workingDir / kMainReportName);
         ws.prompt.Tell(kMissingTemplateMessage + name, kMissingTemplateCaption, kOk | kIconWarning);
         return 0;
     }
@@ -147,7 +139,8 @@ int WriteMainReport(Workspace& ws) {
         WriteSection(ws, code, *templ, report);
     }
     if (!WriteReportFile(ws, ws.workingDir / kMainReportName, report)) return 0;
-    UpdateResultsDatabase(ws, limitsSectionWritten);
+    // A failed update is told and fails an automated run; the report stands.
+    (void)UpdateResultsDatabase(ws, limitsSectionWritten);
     WriteReportCopies(ws, report);
     WriteHeaderReport(ws);
     return 1;

@@ -80,11 +80,12 @@ bool ApplyDatabase(Workspace& ws, const std::string& path) {
                        ": ODBC databases are not available in this version");
         return false;
     }
-    if (!FindFile(path)) {
+    std::string name = path;
+    // The database's own name (its template with ".tpl") will do as well.
+    if (!FindFile(path) && !FindFile(path + ".tpl")) {
         ws.prompt.Tell("Could not find Database template file: " + path);
         return true;
     }
-    std::string name = path;
     const auto slash = name.rfind('/');
     const auto dot = name.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);

@@ -23,6 +23,9 @@ struct RunDirectory : ShellFixture {
         WriteBytes(dir / "sample.dat", file.Build());
         file.info.Title.set("Other sample");
         WriteBytes(dir / "other.dat", file.Build());
+        // An analysis without its main report template fails the run.
+        const std::string report = "Report of ?SPCF\r\n";
+        WriteBytes(dir / "report.tpl", {report.begin(), report.end()});
     }
     int Run(const std::vector<std::string>& args, const std::string& tag = "run",
             const std::vector<std::string>& environment = {}) {

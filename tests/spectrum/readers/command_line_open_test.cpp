@@ -32,6 +32,8 @@ class OpenFromCommandLineRealData : public testing::ReaderTest,
         ws.programDir = dir.path();
         std::filesystem::create_directories(dir / "LIBRARIES");
         ASSERT_EQ(SaveDefaults(ws), 1);
+        // The run analyses the spectrum, which needs the main report template.
+        std::ofstream(dir / "report.tpl", std::ios::binary) << "Report of ?SPCF\r\n";
     }
 };
 
