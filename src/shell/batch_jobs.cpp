@@ -95,6 +95,9 @@ BatchOutcome TakeBack(Workspace& ws, const Job& job) {
             if (result.outcome == PrintOutcome::Failed) printed = 0;
         }
     }
+    // The defaults saved at exit name the last spectrum opened, as after a
+    // one-process batch.
+    if (job.exitCode != kBatchJobNotOpened) ws.params.DisplayName.set(job.name);
     if (job.exitCode == kBatchJobNotOpened) {
         ws.prompt.Tell(job.name + " could not be opened: it was skipped", "Batch analysis");
         return BatchOutcome::Skipped;

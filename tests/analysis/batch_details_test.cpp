@@ -71,7 +71,7 @@ TEST(BatchDetails, NumberedBatchIsEditedAndWrittenBack) {
     EXPECT_EQ(first.GeomNum, 4);
     EXPECT_EQ(first.SampleNum, 101);
     EXPECT_EQ(first.SampleDate, (DateStamp{5, 6, 2024}));
-    EXPECT_EQ(TitleText(first), "Lab run                ");
+    EXPECT_EQ(first.Title.str(), "Lab run                ");  // blanks to 23
     EXPECT_EQ(DescriptionText(first), "Garden soil");
     EXPECT_EQ(first.User.str(), "JB");
     // Everything after the header is as it was, trailer included.

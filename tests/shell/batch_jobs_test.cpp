@@ -60,7 +60,7 @@ TEST(BatchJobs, ParallelBatchLeavesWhatTheOneProcessBatchLeaves) {
         ASSERT_TRUE(b.count(name)) << name << " is missing after the parallel batch";
         // The log holds the same messages, but the processes' start-up lines too.
         if (name == "corvalites.log") continue;
-        EXPECT_EQ(text, b.at(name)) << name;
+        EXPECT_TRUE(text == b.at(name)) << name << " differs";
     }
     for (const auto& [name, text] : b) EXPECT_TRUE(a.count(name)) << name << " is extra";
     for (const auto& log : {a.at("corvalites.log"), b.at("corvalites.log")})
