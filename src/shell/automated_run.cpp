@@ -10,6 +10,7 @@
 #include "analysis/full_analysis.h"
 #include "calibration/calibration_file.h"
 #include "reports/json_results.h"
+#include "shell/batch_jobs.h"
 #include "spectrum/spectrum_file.h"
 #include "workspace/workspace.h"
 
@@ -42,6 +43,12 @@ int AutomatedRun(Workspace& ws) {
     RunOptions& run = ws.run;
     ws.unwrittenFiles.clear();
     ws.calibrationSteps.clear();
+    if (run.batchGiven()) {
+        const BatchSummary summary = RunCommandLineBatch(ws);
+        run.batchSummary = summary.Text();
+        ws.runResult = summary.Succeeded() && ws.unwrittenFiles.empty() ? 1 : 0;
+        return ws.runResult;
+    }
     int r = 1;
     if (run.energyReCal) {
         r = CalibrationStep(ws, r, "Energy re-calibration", AutoRecalibrate);

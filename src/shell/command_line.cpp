@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "analysis/parameters/defaults_load.h"
@@ -251,11 +252,41 @@ int ParseCommandLine(Workspace& ws, const std::vector<std::string>& words) {
                 ws.params.AnalysisLib.set(v);
         } else if (k == "dbase") {
             if (!ApplyDatabase(ws, v)) return 0;
+        } else if (k == "batch-dir" || k == "batch-list") {
+            if (v.empty()) {
+                ws.prompt.Tell("The " + k + " keyword needs a directory or file: " + t.text);
+                return 0;
+            }
+            (k == "batch-dir" ? run.batchDir : run.batchList) = v;
+        } else if (k == "jobs") {
+            const auto n = ParseInt(v);
+            if (!n || *n < 1 || *n > 1024) {
+                ws.prompt.Tell("The number of jobs should be a whole number from 1 to 1024: " + v);
+                return 0;
+            }
+            run.jobs = *n;
         } else {
             Unknown(ws, t);
         }
     }
 
+    // What each spectrum of a command-line batch is analysed with: this
+    // command line without what names the spectra or runs the batch.
+    for (const auto& t : tokens) {
+        static const char* const kBatchOnly[] = {"file", "batch-dir", "batch-list", "jobs",
+                                                 "json", "save", "update", "wait"};
+        if (std::find(std::begin(kBatchOnly), std::end(kBatchOnly), t.keyword) ==
+            std::end(kBatchOnly))
+            run.batchJobWords.push_back("--" + t.text);
+    }
+    if (run.batchGiven()) {
+        if (!run.automated || run.fileGiven) {
+            ws.prompt.Tell(run.fileGiven ? "A batch cannot be given with /file= as well"
+                                         : "A batch needs /batch: it runs unattended");
+            return 0;
+        }
+        return 1;
+    }
     if (run.automated && !run.fileGiven) {
         ws.prompt.Tell("No filename was specified (use the '/file=' keyword)");
         return 0;

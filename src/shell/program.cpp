@@ -17,6 +17,7 @@
 #include "platform/message_prompt.h"
 #include "platform/report_printer.h"
 #include "shell/automated_run.h"
+#include "shell/batch_jobs.h"
 #include "shell/command_line.h"
 #include "shell/desktop_launcher.h"
 #include "shell/run_summary.h"
@@ -112,7 +113,10 @@ int RunCorvalites(const std::vector<std::string>& words, DesktopLauncher* deskto
     ForwardingPrompt windowPrompt(desktop ? desktop->prompt() : prompt);
     Workspace ws(windowPrompt, desktop ? desktop->status() : status);
     CupsPrinter printer;
-    ws.printer = &printer;
+    // A spectrum's process of a parallel batch leaves its printing to the
+    // batch, which prints in list order.
+    DeferredPrinter deferred(workingDir / kDeferredPrintsName);
+    ws.printer = IsBatchJob() ? static_cast<ReportPrinter*>(&deferred) : &printer;
     ws.workingDir = workingDir;
     ws.programDir = ProgramDirectory();
     if (desktop) desktop->Attach(ws);
@@ -126,7 +130,7 @@ int RunCorvalites(const std::vector<std::string>& words, DesktopLauncher* deskto
     const int parsed = ParseCommandLine(ws, words);
     if (!parsed) {
         (void)SaveDefaults(ws);  // told there; the run has failed already
-        return 0;
+        return IsBatchJob() && ws.run.fileGiven ? kBatchJobNotOpened : 0;
     }
     bool exitAfter = !ws.run.wait;
     const auto serveQueued = [&](int waitMs) {
@@ -167,7 +171,8 @@ int RunCorvalites(const std::vector<std::string>& words, DesktopLauncher* deskto
     }
 
     (void)AutomatedRun(ws);  // its result is ws.runResult
-    std::fputs(DescribeRun(ws).c_str(), stdout);
+    std::fputs(ws.run.batchGiven() ? (ws.run.batchSummary + "\n").c_str() : DescribeRun(ws).c_str(),
+               stdout);
     std::fflush(stdout);
 
     // Later copies queue their command lines on the socket: a copy that waits

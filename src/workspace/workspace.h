@@ -49,6 +49,17 @@ struct RunOptions {
     // ("Results.json" in the working directory when no path is given).
     bool json = false;
     std::string jsonPath;
+    // A batch from the command line: every usual-size spectrum of a
+    // directory (--batch-dir=DIR) or the spectra a list names
+    // (--batch-list=FILE, beside the list), analysed by `jobs` processes at
+    // once (--jobs=N; 0: one per core). The other words of the command line
+    // are passed on to each spectrum's process.
+    std::string batchDir;
+    std::string batchList;
+    int jobs = 0;
+    std::vector<std::string> batchJobWords;
+    std::string batchSummary;  // what the batch came to, for the console
+    bool batchGiven() const { return !batchDir.empty() || !batchList.empty(); }
 };
 
 // What one calibration step of an automated run came to, for its summary.
