@@ -8,6 +8,7 @@
 #include "nuclides/limits_of_detection.h"
 #include "platform/file_io.h"
 #include "platform/plain_names.h"
+#include "reports/odbc_database.h"
 #include "reports/template_engine.h"
 #include "reports/template_sections.h"
 #include "workspace/workspace.h"
@@ -53,14 +54,18 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
            SameNameIgnoringCase(a.filename().string(), b.filename().string());
 }
 
-// The results database (CSV rows or the ODBC database) is written by its own
-// module, which joins here. Until it does nothing is written, and the status
-// line says so rather than letting the update pass for done.
+// The results database: the ODBC form here; the CSV form is written by its
+// own module, which joins here. Until it does no CSV row is written, and the
+// status line says so rather than letting the update pass for done.
 void UpdateResultsDatabase(Workspace& ws, bool limitsSectionWritten) {
     if (!ws.params.UpdateDatabase) return;
     // The row carries the limits of detection even when the template did not
     // print them.
     if (ws.params.CalcLOD && !limitsSectionWritten) ComputeLibraryLimits(ws, false);
+    if (ws.params.AccessDatabase) {
+        (void)UpdateOdbcDatabase(ws);  // a failure is told and counted there
+        return;
+    }
     ws.status.Show("The results database was not updated: not available in this version");
 }
 
