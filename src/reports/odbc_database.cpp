@@ -72,6 +72,25 @@ void Bind(OdbcStatement& st, int index, const FieldValue& value) {
         value);
 }
 
+// All rows in one statement: one round trip to a server instead of one a
+// row. Both SQLite and PostgreSQL take several VALUES lists.
+bool InsertRows(OdbcConnection& db, const std::string& table, const std::string& columns,
+                const std::vector<std::vector<FieldValue>>& rows, OdbcError* error) {
+    if (rows.empty()) return true;
+    std::string sql = "INSERT INTO " + Quoted(table) + " (" + columns + ") VALUES ";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        sql += i ? ",(" : "(";
+        for (std::size_t c = 0; c < rows[i].size(); ++c) sql += c ? ",?" : "?";
+        sql += ")";
+    }
+    OdbcStatement st(db);
+    if (!st.Prepare(sql, error)) return false;
+    int index = 0;
+    for (const auto& row : rows)
+        for (const FieldValue& value : row) Bind(st, ++index, value);
+    return st.Execute(error);
+}
+
 // A table must be there, even with no rows: asking for none of them
 // tests that without reading (or, on a server, locking) the whole table.
 bool TableAnswers(OdbcConnection& db, const std::string& table, OdbcError* error) {
@@ -269,25 +288,20 @@ InsertResult InsertActivities(Workspace& ws, OdbcConnection& db, std::int64_t sa
         ws.prompt.Tell("No Nuclide names were found");
         return Done(sampleNumber);
     }
-    OdbcStatement st(db);
-    if (!st.Prepare("INSERT INTO \"Activities\" (\"SampleNum\",\"Nuclide\",\"ActivityNow\","
-                    "\"Activity\",\"Uncertainty\") VALUES (?,?,?,?,?)",
-                    &error))
-        return Failed("Could not add a row to the Table:- 'Activities'", error);
+    std::vector<std::vector<FieldValue>> rows;
     for (const std::string& name : names) {
         const std::string wanted = ReportedBaseName(name);
         for (const ReportedNuclide& r : ws.quant.reported) {
             const std::string base = ReportedBaseName(r.name);
             if (base.empty() || !SameNameIgnoringCase(base, wanted)) continue;
-            st.BindInteger(1, sampleNumber);
-            st.BindText(2, base.substr(0, 8));
-            st.BindReal(3, r.specificActivity);
-            st.BindReal(4, r.decayCorrected);
-            st.BindReal(5, r.uncertaintyPercent);
-            if (!st.Execute(&error))
-                return Failed("Could not add a row to the Table:- 'Activities'", error);
+            rows.push_back({sampleNumber, base.substr(0, 8), r.specificActivity, r.decayCorrected,
+                            r.uncertaintyPercent});
         }
     }
+    if (!InsertRows(db, "Activities",
+                    "\"SampleNum\",\"Nuclide\",\"ActivityNow\",\"Activity\",\"Uncertainty\"", rows,
+                    &error))
+        return Failed("Could not add a row to the Table:- 'Activities'", error);
     return Done(sampleNumber);
 }
 
@@ -307,28 +321,21 @@ InsertResult InsertPeakData(Workspace& ws, OdbcConnection& db, std::int64_t samp
     }
     if (!TableAnswers(db, "PeakData", &error))
         return Failed("The Table:- 'PeakData' must already exist in the database", error);
-    OdbcStatement st(db);
-    if (!st.Prepare("INSERT INTO \"PeakData\" (\"SampleNum\",\"Energy\",\"Channel\",\"FWHM\","
-                    "\"GammasPerSec\",\"UnCert\") VALUES (?,?,?,?,?,?)",
-                    &error))
-        return Failed("Could not add a row to the Table:- 'PeakData'", error);
+    std::vector<std::vector<FieldValue>> rows;
     for (double energy : energies) {
         const RateAtEnergy at = RateAtEnergyFor(ws, static_cast<float>(energy), nullptr);
-        st.BindInteger(1, sampleNumber);
-        st.BindReal(2, energy);
         // No peak there: no channel and no width to record.
+        FieldValue channel, width;
         if (at.peak > 0) {
-            st.BindReal(3, ws.peaks[at.peak].centroid);
-            st.BindReal(4, ws.peaks[at.peak].fwhm);
-        } else {
-            st.BindNull(3);
-            st.BindNull(4);
+            channel = double(ws.peaks[at.peak].centroid);
+            width = double(ws.peaks[at.peak].fwhm);
         }
-        st.BindReal(5, at.rate);
-        st.BindReal(6, at.uncertPercent);
-        if (!st.Execute(&error))
-            return Failed("Could not add a row to the Table:- 'PeakData'", error);
+        rows.push_back({sampleNumber, energy, channel, width, at.rate, at.uncertPercent});
     }
+    if (!InsertRows(db, "PeakData",
+                    "\"SampleNum\",\"Energy\",\"Channel\",\"FWHM\",\"GammasPerSec\",\"UnCert\"",
+                    rows, &error))
+        return Failed("Could not add a row to the Table:- 'PeakData'", error);
     return Done(sampleNumber);
 }
 
