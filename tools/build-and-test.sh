@@ -19,7 +19,8 @@ if command -v apt-get >/dev/null && [ "$(id -u)" = 0 ]; then
         g++ cmake ninja-build libssl-dev libgtest-dev libgmock-dev \
         nlohmann-json3-dev python3 python3-jsonschema unrtf \
         clang libclang-rt-14-dev qt6-base-dev qt6-svg-dev fonts-dejavu-core \
-        munge slurmctld slurmd slurm-client > /tmp/corvalites-apt.log 2>&1 \
+        munge slurmctld slurmd slurm-client \
+        unixodbc-dev libsqlite3-dev libsqliteodbc odbc-postgresql postgresql > /tmp/corvalites-apt.log 2>&1 \
         || { cat /tmp/corvalites-apt.log; exit 1; }
 fi
 

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "calibration/current_calibration.h"
-#include "nuclides/decay_correction.h"
 #include "nuclides/limits_of_detection.h"
 #include "numeric/report_format.h"
 #include "numeric/text_numbers.h"
 #include "peaks/peak_list_edit.h"
 #include "platform/plain_names.h"
 #include "reports/csv_database_row.h"
+#include "reports/rate_at_energy.h"
 #include "reports/unidentified_peaks.h"
 #include "workspace/workspace.h"
 
@@ -26,16 +26,6 @@ std::string Trimmed(std::string_view text) {
 
 bool ValidPeak(const Workspace& ws, int k) {
     return k >= 1 && k <= ws.peaks.count && k < kPeakListRoom;
-}
-
-// The reported nuclide one of whose lines explains the peak, or null.
-const ReportedNuclide* ReportedUser(const Workspace& ws, int peak) {
-    for (const LineAssignment& a : ws.quant.assignments) {
-        if (a.peak != peak) continue;
-        for (const ReportedNuclide& r : ws.quant.reported)
-            if (r.identified == a.nuclide && !r.cascadeSumming) return &r;
-    }
-    return nullptr;
 }
 
 double CountsBetween(const Workspace& ws, double from, double to) {
@@ -97,23 +87,11 @@ CsvValue NuclideColumn(const Workspace& ws, std::string_view name, bool decayCor
 }
 
 CsvValue EmissionRateColumn(Workspace& ws, float energy, std::string* diagnostic) {
-    const bool unconditional = ws.params.UnconditionalLibPeaks != 0;
-    const int k = FindPeakNearEnergy(ws, energy);
-    CsvValue v;
-    if (k != 0 && (ws.peaks[k].gammasPerSecond > 0.0f || unconditional)) {
-        v = {ws.peaks[k].gammasPerSecond, ws.peaks[k].gammasPerSecondUncert};
-    } else if (!unconditional) {
-        v.value = LimitGammasPerSecond(ws, energy, false, ws.params.LODType, diagnostic);
-    }
-    const ReportedNuclide* user = k != 0 ? ReportedUser(ws, k) : nullptr;
-    if (k != 0) ws.peaks[k].unidentified = false;
-    if (user) {
-        const DecayCorrection d = CorrectForDecay(ws, v.value, user->halfLifeMinutes, v.percent, 0.0);
-        if (!d.finite) return {std::nan(""), 0.0};
-        return {d.corrected, d.uncertaintyPercent};
-    }
-    if (ws.spectrum.info.SampleSize > 0.0f) v.value /= ws.spectrum.info.SampleSize;
-    return v;
+    const RateAtEnergy at = RateAtEnergyFor(ws, energy, diagnostic);
+    // The peak recorded here no longer counts as unidentified.
+    if (const int k = FindPeakNearEnergy(ws, energy); k != 0) ws.peaks[k].unidentified = false;
+    if (!at.finite) return {std::nan(""), 0.0};
+    return {at.rate, at.uncertPercent};
 }
 
 std::string ComptonToPeakField(const Workspace& ws, float e1, float e2) {

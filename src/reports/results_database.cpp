@@ -7,6 +7,7 @@
 #include "nuclides/limits_of_detection.h"
 #include "platform/file_io.h"
 #include "reports/csv_database.h"
+#include "reports/odbc_database.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -69,12 +70,7 @@ int UpdateResultsDatabase(Workspace& ws, bool limitsSectionWritten) {
     // The row carries the limits of detection even when the template did not
     // print them.
     if (ws.params.CalcLOD && !limitsSectionWritten) ComputeLibraryLimits(ws, false);
-    if (ws.params.AccessDatabase) {
-        // The ODBC form (reports/odbc_database.h) joins here.
-        ws.unwrittenFiles.push_back(ws.workingDir / (ResultsDatabaseName(ws) + ".mdb"));
-        ws.prompt.Tell(kOdbcNotBuiltMessage, "Results database", kOk | kIconWarning);
-        return 0;
-    }
+    if (ws.params.AccessDatabase) return UpdateOdbcDatabase(ws);  // failures told there
     return UpdateCsvDatabase(ws);
 }
 

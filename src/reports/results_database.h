@@ -6,9 +6,6 @@ namespace corvalites {
 
 struct Workspace;
 
-inline constexpr const char* kOdbcNotBuiltMessage =
-    "The ODBC results database is not part of this build";
-
 // Does nothing and returns 1 when updating is off. Otherwise clears the
 // CORR, AERR and %ERR options, adds the limits of detection to the results
 // when they are calculated and the main report did not print them, and

@@ -10,6 +10,7 @@
 #include "analysis/full_analysis.h"
 #include "calibration/calibration_file.h"
 #include "reports/json_results.h"
+#include "reports/odbc_database.h"
 #include "shell/batch_jobs.h"
 #include "spectrum/spectrum_file.h"
 #include "workspace/workspace.h"
@@ -67,6 +68,7 @@ int AutomatedRun(Workspace& ws) {
         ws.params.PromptRemovePeak = 0;
         ws.params.AutoSaveAnalysePrint = 0;
         if (!FullAnalysis(ws)) r = 0;
+        DisconnectResultsDatabase(ws);
     }
 
     if (r == 1 && run.save) {

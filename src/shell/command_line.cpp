@@ -11,6 +11,7 @@
 #include "platform/plain_names.h"
 #include "platform/text_trim.h"
 #include "reports/json_results.h"
+#include "reports/odbc_database.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -74,16 +75,13 @@ int NameSpectrumFile(Workspace& ws, const std::string& path) {
 }
 
 // dbase=PATH: the CSV template must exist; its name without the extension of
-// the last path component becomes the database name.
+// the last path component becomes the database name. An ODBC database is
+// opened at once, and one that cannot be opened ends the parse.
 bool ApplyDatabase(Workspace& ws, const std::string& path) {
-    if (ws.params.AccessDatabase) {
-        ws.prompt.Tell("Could not open the database " + path +
-                       ": ODBC databases are not available in this version");
-        return false;
-    }
+    const bool odbc = ws.params.AccessDatabase != 0;
     std::string name = path;
     // The database's own name (its template with ".tpl") will do as well.
-    if (!FindFile(path) && !FindFile(path + ".tpl")) {
+    if (!odbc && !FindFile(path) && !FindFile(path + ".tpl")) {
         ws.prompt.Tell("Could not find Database template file: " + path);
         return true;
     }
@@ -92,12 +90,13 @@ bool ApplyDatabase(Workspace& ws, const std::string& path) {
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
     if (name.size() > 31) {
         ws.prompt.Tell("The database name " + name + " is longer than 31 characters");
-        return true;
+        return !odbc;
     }
     ws.params.DatabaseName.set(name);
     ws.params.databaseNameSet = 1;
     ws.params.databaseMarker = -1;
     ws.params.UpdateDatabase = 1;
+    if (odbc) return ConnectResultsDatabase(ws) == 1;
     return true;
 }
 

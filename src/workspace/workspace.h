@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@
 #include "workspace/spectrum_record.h"
 
 namespace corvalites {
+
+class OdbcConnection;
 
 // What one command line asks for.
 struct RunOptions {
@@ -175,6 +178,12 @@ struct Workspace {
         bool absoluteUncert = false;  // AERR
         bool percentUncert = false;   // %ERR
     } reportOptions;
+
+    // The open connection to the ODBC results database and the connection
+    // string it was made with (reports/odbc_database.h): kept between
+    // updates, closed when the parameters name another database.
+    std::shared_ptr<OdbcConnection> resultsDatabase;
+    std::string resultsDatabaseTarget;
 
     RunOptions run;
     int runResult = 1;

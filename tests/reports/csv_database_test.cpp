@@ -252,11 +252,15 @@ TEST_F(CsvDatabaseTest, FailuresAreToldListedAndLeaveTheFileAsItWas) {
     ws.params.SpectraDir.set("");
     WriteFile("Lab.CSV", before);
 
-    // The ODBC form is not in this build: refused, not claimed.
+    // The ODBC form takes the update instead: without its data source it
+    // fails, names what was not written, and the CSV stays as it was.
     ws.unwrittenFiles.clear();
     ws.params.AccessDatabase = 1;
+    ::setenv("ODBCSYSINI", dir.path().c_str(), 1);
+    ::setenv("ODBCINI", (dir.path() / "none.ini").c_str(), 1);
     EXPECT_EQ(Update("?SAMN\r\n"), 0);
-    EXPECT_TRUE(prompt.Saw(kOdbcNotBuiltMessage));
+    ::unsetenv("ODBCSYSINI");
+    ::unsetenv("ODBCINI");
     EXPECT_EQ(ws.unwrittenFiles.size(), 1u);
     EXPECT_EQ(ReadFile("Lab.CSV"), before);
 }

@@ -42,10 +42,11 @@ int RunMakeExamples(const fs::path& out) {
     return WEXITSTATUS(status);
 }
 
-// Files under `root`, relative, leaving out what is kept by hand: the
-// templates and the calibration source's energy and shape lists.
+// Files under `root`, relative, leaving out what is kept by hand (the
+// templates and the calibration source's energy and shape lists) and the
+// reference results database, which make_reference_database writes.
 std::set<std::string> GeneratedFiles(const fs::path& root) {
-    static const std::set<std::string> kByHand = {".tpl", ".enc", ".shp"};
+    static const std::set<std::string> kByHand = {".tpl", ".enc", ".shp", ".sqlite"};
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file() && !kByHand.count(entry.path().extension().string()))

@@ -7,6 +7,7 @@
 #include "analysis/spectrum_open.h"
 #include "platform/file_io.h"
 #include "platform/plain_names.h"
+#include "reports/odbc_database.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -125,8 +126,8 @@ BatchSummary RunBatch(Workspace& ws, const fs::path& spectraDir, int format,
                 if (observer) observer->SpectrumDone(spectrum);
             }
         }
-        // The results database connection is closed here once it exists:
-        // DisconnectResultsDatabase(ws) (reports/odbc_database.h).
+        // The batch's database connection ends with it.
+        DisconnectResultsDatabase(ws);
     }
     ws.prompt.Tell(summary.Text(), "Batch analysis");
     ws.status.Show(summary.Text());

@@ -12,6 +12,7 @@
 #include "platform/file_io.h"
 #include "platform/plain_names.h"
 #include "platform/stored_paths.h"
+#include "reports/odbc_database.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -194,9 +195,14 @@ int LoadDefaults(Workspace& ws, int detector) {
     // A library that cannot be loaded is told there and leaves none in use.
     if (!analysisLib.empty() && (detector == 0 || analysisLib != ws.library.name))
         (void)LoadAnalysisLibrary(ws, analysisLib);
-    // The Access database test (UpdateDatabase and AccessDatabase on, and
-    // detector 0 or a changed DatabaseName) joins here with the results
-    // database.
+    // The ODBC database is opened once as a test (a failure is told there),
+    // at start-up and when these defaults name another database.
+    if (ws.params.UpdateDatabase && ws.params.AccessDatabase &&
+        (detector == 0 || ws.params.DatabaseName.str() != before.DatabaseName.str())) {
+        DisconnectResultsDatabase(ws);
+        (void)ConnectResultsDatabase(ws);
+        DisconnectResultsDatabase(ws);
+    }
     // A foreign spectrum follows the calibration file of the new defaults,
     // unless that would discard a calibration not yet saved.
     if (!ws.calibrationModified && ws.spectrum.format > kFormatNative &&

@@ -6,6 +6,7 @@
 #include "calibration/calibration_file.h"
 #include "platform/file_io.h"
 #include "platform/plain_names.h"
+#include "reports/odbc_database.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -92,6 +93,14 @@ int SetDatabaseFileName(Workspace& ws, std::string_view fileName) {
     p.DatabaseName.set(name);
     p.databaseMarker = -1;
     p.databaseNameSet = 1;
+    // An ODBC database is opened as a test; one that cannot be opened keeps
+    // the page open (told there).
+    if (p.AccessDatabase) {
+        DisconnectResultsDatabase(ws);
+        const int opened = ConnectResultsDatabase(ws);
+        DisconnectResultsDatabase(ws);
+        return opened;
+    }
     return 1;
 }
 
