@@ -13,9 +13,9 @@
 namespace corvalites {
 
 struct HelperPrograms {
-    std::string editor;       // CORVALITES_EDITOR
-    std::string spreadsheet;  // CORVALITES_SPREADSHEET
-    std::string fileManager;  // CORVALITES_FILE_MANAGER
+    std::string editor{};       // CORVALITES_EDITOR
+    std::string spreadsheet{};  // CORVALITES_SPREADSHEET
+    std::string fileManager{};  // CORVALITES_FILE_MANAGER
 };
 HelperPrograms ReadHelperPrograms();
 
