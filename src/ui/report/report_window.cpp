@@ -8,7 +8,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -46,11 +45,12 @@ ReportWindow::ReportWindow(Workspace& ws, QWidget* parent)
     editor_ = new QPlainTextEdit(this);
     rendered_ = new QTextBrowser(this);
     rendered_->setOpenLinks(false);
+    // The tabs show only for RTF: the rendered report and its source.
     tabs_ = new QTabWidget(this);
-    tabs_->addTab(rendered_, QStringLiteral("Report"));
     tabs_->addTab(editor_, QStringLiteral("Text"));
-    tabs_->setTabVisible(0, false);
+    tabs_->setTabBarAutoHide(true);
     tabs_->setDocumentMode(true);
+    rendered_->hide();
     setCentralWidget(tabs_);
     BuildMenus();
     const ReportViewChoices choices = ViewChoicesFromParameters(ws_.params);
@@ -229,11 +229,12 @@ void ReportWindow::ShowLoaded(LoadedReport loaded, const QString& title) {
     stamp_ = loaded.stamp;
     editor_->setPlainText(FromCore(text.text));
     editor_->document()->setModified(false);
-    tabs_->setTabText(1, rtf_ ? QStringLiteral("RTF source") : QStringLiteral("Text"));
-    tabs_->setTabVisible(0, rtf_);
-    tabs_->tabBar()->setVisible(rtf_);
+    const int renderedTab = tabs_->indexOf(rendered_);
+    if (rtf_ && renderedTab < 0) tabs_->insertTab(0, rendered_, QStringLiteral("Report"));
+    if (!rtf_ && renderedTab >= 0) tabs_->removeTab(renderedTab);
+    tabs_->setTabText(tabs_->indexOf(editor_), rtf_ ? QStringLiteral("RTF source") : QStringLiteral("Text"));
     if (rtf_) RenderRtf();
-    tabs_->setCurrentIndex(rtf_ ? 0 : 1);
+    tabs_->setCurrentWidget(rtf_ ? static_cast<QWidget*>(rendered_) : editor_);
     setWindowTitle(title);
     show();
     raise();

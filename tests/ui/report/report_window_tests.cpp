@@ -214,6 +214,7 @@ class ReportWindowTest : public QObject {
         QVERIFY(window.rendered()->isReadOnly());
         QVERIFY(window.editor()->toPlainText().startsWith(QStringLiteral("{\\rtf1")));
         QCOMPARE(window.EditorBytes(), rtf);
+        QVERIFY(testing::SaveScreenshot(&window, QStringLiteral("report-window-rtf-report")));
 
         // The text template filter over the RTF file itself is refused...
         chooser.answers = {{Q(d.Path("Main Report.txt")), kSaveTemplateText},
