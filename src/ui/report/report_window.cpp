@@ -196,11 +196,12 @@ bool ReportWindow::ConfirmLeaving() {
 bool ReportWindow::OpenCommand(ReportCommand command) {
     if (!ConfirmLeaving()) return false;
     const std::optional<ReportTarget> target = ReportTargetFor(ws_, command);
-    return target && OpenTarget(*target);
+    return target && Load(*target);
 }
 
-bool ReportWindow::OpenTarget(const ReportTarget& target) {
-    if (!ConfirmLeaving()) return false;
+bool ReportWindow::OpenTarget(const ReportTarget& target) { return ConfirmLeaving() && Load(target); }
+
+bool ReportWindow::Load(const ReportTarget& target) {
     std::optional<LoadedReport> loaded = LoadReportFile(ws_, target.path);
     if (!loaded) return false;
     if (!FitsInEditor(loaded->bytes)) {
@@ -218,7 +219,7 @@ bool ReportWindow::OpenFileCommand() {
     const std::optional<ChosenFile> chosen = chooser_->ChooseOpen(this, dir, FromCore(name), OpenFilterFor(name));
     if (!chosen) return false;
     const fs::path path = ToCore(chosen->path);
-    return OpenTarget(FileTarget(path, path.filename().string()));
+    return Load(FileTarget(path, path.filename().string()));
 }
 
 void ReportWindow::ShowLoaded(LoadedReport loaded, const QString& title) {

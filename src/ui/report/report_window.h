@@ -82,6 +82,8 @@ class ReportWindow : public QMainWindow {
 
   private:
     void BuildMenus();
+    // Loads and shows a file once the modified question has been answered.
+    bool Load(const ReportTarget& target);
     void ShowLoaded(LoadedReport loaded, const QString& title);
     void RenderRtf();
     void ApplyFont();

@@ -195,9 +195,10 @@ class ReportWindowTest : public QObject {
     void ShowsAnRtfReportFromOurWriterAndConvertsOnSaveAs() {
         SoilDirectory d;
         QVERIFY(d.opened);
-        // An RTF template: the report writer expands its keywords into RTF.
+        // An RTF template: the report writer expands its keywords into RTF
+        // (?SPCF fills 32 columns, left blank before the next control word).
         d.Write("rtf.rtp", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fmodern Courier New;}}\\f0\\fs20\r\n"
-                           "\\b Spectrum ?SPCF              \\b0\\par\r\n"
+                           "\\b Spectrum ?SPCF" + std::string(32, ' ') + "\\b0\\par\r\n"
                            "Detector ?DETN \\par\r\n}\r\n");
         d.ws.params.ReportTemplate.set("rtf.rtp");
         QCOMPARE(WriteMainReport(d.ws), 1);
@@ -210,7 +211,8 @@ class ReportWindowTest : public QObject {
         QVERIFY(window.OpenCommand(ReportCommand::MainReport));
         QVERIFY(window.isRtf());
         // Rendered (through unrtf), with the source kept apart for editing.
-        QVERIFY(window.rendered()->toPlainText().contains(QStringLiteral("Spectrum SOIL0001.dat")));
+        QVERIFY(window.rendered()->toPlainText().contains(
+            QRegularExpression(QStringLiteral("Spectrum SOIL0001.dat\\s*\\n\\s*Detector +1"))));
         QVERIFY(window.rendered()->isReadOnly());
         QVERIFY(window.editor()->toPlainText().startsWith(QStringLiteral("{\\rtf1")));
         QCOMPARE(window.EditorBytes(), rtf);
@@ -268,10 +270,16 @@ class ReportWindowTest : public QObject {
         QVERIFY(!window.close());
         QCOMPARE(d.Read("Diagnostic Report.txt"), std::string("rewritten by the analysis\r\n"));
 
-        // No discards the edit and closes.
+        // No discards the edit, asked once, and the next file is shown.
+        d.Write("Header Report.txt", "header\r\n");
+        const std::size_t asked = d.prompt.prompts().size();
         d.prompt.Queue(kAnswerNo);
-        QVERIFY(window.close());
+        QVERIFY(window.OpenCommand(ReportCommand::HeaderReport));
+        QCOMPARE(d.prompt.prompts().size(), asked + 1);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Header Report"));
         QCOMPARE(d.Read("Diagnostic Report.txt"), std::string("rewritten by the analysis\r\n"));
+        QVERIFY(window.close());
+        QCOMPARE(d.prompt.prompts().size(), asked + 1);
     }
 
     void PrintsPagesWithTheMarginsAndNewPageMarkers() {
