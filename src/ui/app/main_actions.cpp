@@ -5,6 +5,9 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolBar>
+#include <utility>
+
+#include "reports/report_window/report_targets.h"
 
 namespace corvalites::ui {
 namespace {
@@ -144,10 +147,25 @@ MainActions BuildMainActions(QMainWindow* window) {
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
     a.reports = new QActionGroup(window);
-    for (const char* name : {"Main Report.txt", "Header Report.txt", "Peak Fit Report.txt",
-                             "Activity Report.txt", "Diagnostic Report.txt"}) {
-        QAction* report = reports->addAction(QString::fromLatin1(name).chopped(4));
-        report->setData(QString::fromLatin1(name));
+    const std::pair<const char*, ReportCommand> shown[] = {
+        {"&Main Report", ReportCommand::MainReport},
+        {"&Header", ReportCommand::HeaderReport},
+        {"&Peak Fit", ReportCommand::PeakFitReport},
+        {"&Activity", ReportCommand::ActivityReport},
+        {"&Diag Report", ReportCommand::DiagnosticReport},
+        {nullptr, ReportCommand::MainReport},
+        {"E&nergy Calibration", ReportCommand::EnergyCalibrationReport},
+        {"&Shape Calibration", ReportCommand::ShapeCalibrationReport},
+        {"&Efficiency Calibration", ReportCommand::EfficiencyCalibrationReport},
+        {"A&uto Re-Calibration", ReportCommand::AutoRecalibrationReport},
+    };
+    for (const auto& [text, command] : shown) {
+        if (!text) {
+            reports->addSeparator();
+            continue;
+        }
+        QAction* report = reports->addAction(QString::fromLatin1(text));
+        report->setData(static_cast<int>(command));
         a.reports->addAction(report);
     }
 

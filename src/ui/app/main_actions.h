@@ -68,7 +68,7 @@ struct MainActions {
     QAction* saveLibrary = nullptr;
     QAction* chooseBackground = nullptr;
     // Reports
-    QActionGroup* reports = nullptr;  // data(): the report file name
+    QActionGroup* reports = nullptr;  // data(): the ReportCommand shown
     // Set-up
     QAction* setup = nullptr;
     QAction* passwords = nullptr;

@@ -1,7 +1,6 @@
 #include "ui/app/main_window.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,6 +20,7 @@
 #include "analysis/quantitative_analysis.h"
 #include "calibration/calibration_file.h"
 #include "peaks/peak_list_edit.h"
+#include "platform/file_io.h"
 #include "peaks/peak_near_cursor.h"
 #include "peaks/peak_search.h"
 #include "peaks/region_commands.h"
@@ -38,6 +38,7 @@
 #include "ui/dialogs/sample_information_dialog.h"
 #include "ui/dialogs/text_export.h"
 #include "ui/setup/password_dialogs.h"
+#include "ui/report/report_window.h"
 #include "ui/setup/setup_dialog.h"
 #include "workspace/workspace.h"
 
@@ -104,7 +105,7 @@ void MainWindow::ConnectCommands() {
     connect(a.overlap, &QAction::triggered, this, &MainWindow::OverlapCommand);
     WireRegionCommands();
     connect(a.reports, &QActionGroup::triggered, this,
-            [this](QAction* report) { ShowReport(report->data().toString().toLatin1().constData()); });
+            [this](QAction* report) { ShowReport(static_cast<ReportCommand>(report->data().toInt())); });
     connect(a.saveDetector, &QAction::triggered, this, [this] {
         (void)SaveDetectorCalibration(ws_, true);
         RefreshAll();
@@ -246,7 +247,7 @@ void MainWindow::ConnectPlot() {
         if (busy_) return;
         RegionCommand([&] { return SetRegionWidth(ws_, fitSession_, first, last); });
     });
-    connect(plot_, &SpectrumPlot::showInReportRequested, this, [this](int) { ShowReport("Peak Fit Report.txt"); });
+    connect(plot_, &SpectrumPlot::showInReportRequested, this, [this](int) { ShowReport(ReportCommand::PeakFitReport); });
 }
 
 void MainWindow::RegionCommand(const std::function<int()>& command) {
@@ -403,14 +404,12 @@ void MainWindow::OverlapCommand(bool on) {
     plot_->Redraw();
 }
 
-void MainWindow::ShowReport(const char* name) {
-    const std::filesystem::path report = ws_.workingDir / name;
-    if (!std::filesystem::exists(report)) {
-        ws_.prompt.Tell(std::string("Could not open - ") + report.string());
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(report.string())));
+ReportWindow* MainWindow::reportWindow() {
+    if (!reportWindow_) reportWindow_ = new ReportWindow(ws_, this);
+    return reportWindow_;
 }
+
+void MainWindow::ShowReport(ReportCommand command) { (void)reportWindow()->OpenCommand(command); }
 
 void MainWindow::SampleInformationCommand() {
     (void)EditSampleInformation(ws_, this);
@@ -447,6 +446,13 @@ void MainWindow::RefreshCommands() {
                             a.useStep, a.useSummation, a.deletePeak})
         action->setEnabled(spectrum && peaks);
     a.quantitative->setEnabled(spectrum && fitted);
+    // A calibration's report is offered once the calibration has written it.
+    for (QAction* report : a.reports->actions()) {
+        const auto command = static_cast<ReportCommand>(report->data().toInt());
+        if (command >= ReportCommand::EnergyCalibrationReport &&
+            command <= ReportCommand::AutoRecalibrationReport)
+            report->setEnabled(FileExists(ReportTargetFor(ws_, command)->path));
+    }
 }
 
 void MainWindow::RefreshStatus() {
@@ -477,7 +483,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         QTimer::singleShot(100, this, &QWidget::close);
         return;
     }
-    if (!ConfirmLeavingSpectrum(ws_)) {
+    // An edited report is saved or given up before anything else is asked.
+    if ((reportWindow_ && reportWindow_->isVisible() && !reportWindow_->close()) ||
+        !ConfirmLeavingSpectrum(ws_)) {
         event->ignore();
         return;
     }

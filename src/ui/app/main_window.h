@@ -5,6 +5,7 @@
 // alive and can be stopped with Esc or Abort.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "display/display_state.h"
 #include "peaks/fitting_driver.h"
 #include "reports/peak_fit_report.h"
+#include "reports/report_window/report_targets.h"
 #include "ui/app/main_actions.h"
 #include "ui/app/recent_files.h"
 
@@ -27,6 +29,7 @@ namespace ui {
 class SpectrumPlot;
 class PlotFitObserver;
 class PossibleNuclidesPanel;
+class ReportWindow;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -51,6 +54,10 @@ class MainWindow : public QMainWindow {
     bool OpenFile(const QString& path);
     // Shows or hides the Possible Radionuclides (also from a fit's question).
     void ToggleNuclides() { actions_.showNuclides->toggle(); }
+    // The one report window, made when first asked for; the reports, the
+    // calibration listings and other windows' files are shown in it.
+    ReportWindow* reportWindow();
+    void ShowReport(ReportCommand command);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -80,7 +87,6 @@ class MainWindow : public QMainWindow {
     void QuantitativeCommand();
     void SaveAsBackgroundCommand();
     void OverlapCommand(bool on);
-    void ShowReport(const char* name);
     void SampleInformationCommand();
     void ColoursCommand();
     // Runs a region command on the interactive fit session, then shows the
@@ -99,6 +105,7 @@ class MainWindow : public QMainWindow {
     SpectrumPlot* plot_ = nullptr;
     PossibleNuclidesPanel* nuclides_ = nullptr;
     QDockWidget* nuclidesDock_ = nullptr;
+    QPointer<ReportWindow> reportWindow_;
     QLabel* spectrumLabel_ = nullptr;
     QLabel* cursorLabel_ = nullptr;
     bool busy_ = false;

@@ -14,6 +14,7 @@
 #include "screenshot.h"
 #include "support/shell_fixture.h"
 #include "ui/app/main_window.h"
+#include "ui/report/report_window.h"
 #include "ui/dialogs/background_file_dialog.h"
 #include "workspace/background_file.h"
 #include "workspace/workspace.h"
@@ -64,6 +65,15 @@ class MainWindowTest : public QObject {
         QVERIFY(!a.abort->isEnabled());
         QVERIFY(window.plot()->TitleText().startsWith(QStringLiteral("Linear Plot - Y Max is ")));
         QVERIFY(testing::SaveScreenshot(&window, "main-window-soil-analysed"));
+
+        // The Reports menu shows the report in the report window; a
+        // calibration's report is offered only once it has been written.
+        QAction* mainReport = a.reports->actions().first();
+        QVERIFY(!a.reports->actions().last()->isEnabled());  // no re-calibration report
+        mainReport->trigger();
+        QVERIFY(window.reportWindow()->isVisible());
+        QCOMPARE(window.reportWindow()->windowTitle(), QStringLiteral("Main Report"));
+        QCOMPARE(window.reportWindow()->currentPath(), d.dir.path() / "Main Report.txt");
     }
 
     // Abort while the analysis runs: the window takes the click between two
