@@ -8,14 +8,14 @@
 namespace corvalites {
 namespace {
 
-// The reported nuclide that explains the largest part of the peak.
+// The reported nuclide one of whose lines explains the peak, or null.
 const ReportedNuclide* NuclideUsing(const Workspace& ws, int peak) {
-    const auto& attribution = ws.quant.peakAttribution;
-    if (peak <= 0 || static_cast<std::size_t>(peak) >= attribution.size()) return nullptr;
-    const int library = attribution[static_cast<std::size_t>(peak)];
-    if (library < 0) return nullptr;
-    for (const ReportedNuclide& r : ws.quant.reported)
-        if (r.libraryIndex == library) return &r;
+    if (peak <= 0) return nullptr;
+    for (const LineAssignment& a : ws.quant.assignments) {
+        if (a.peak != peak) continue;
+        for (const ReportedNuclide& r : ws.quant.reported)
+            if (r.identified == a.nuclide && !r.cascadeSumming) return &r;
+    }
     return nullptr;
 }
 
