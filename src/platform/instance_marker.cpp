@@ -10,26 +10,11 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "platform/file_lock.h"
 
 namespace corvalites {
 namespace fs = std::filesystem;
 namespace {
-
-// Open-file-description locks conflict between descriptors of one process too
-// and are not dropped when some other descriptor of the file is closed, which
-// classic process-owned locks are. Kernels without them get the classic lock.
-bool LockWholeFile(int fd) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-#ifdef F_OFD_SETLK
-    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
-    if (errno != EINVAL) return false;
-#endif
-    return ::fcntl(fd, F_SETLK, &lock) == 0;
-}
 
 // True when some process holds a lock on the file open on `fd`.
 bool IsLocked(int fd) {
@@ -151,7 +136,7 @@ FlagAttempt ActiveFlag::Acquire(const fs::path& file, std::string* problem) {
             *problem = file.string() + " is not a plain file: remove it";
             return FlagAttempt::Unusable;
         }
-        if (!LockWholeFile(fd)) {
+        if (!SetWholeFileLock(fd, F_WRLCK)) {
             const int error = errno;
             ::close(fd);
             if (error == EAGAIN || error == EACCES) return FlagAttempt::Held;

@@ -9,27 +9,11 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/file_lock.h"
 
 namespace corvalites {
 namespace fs = std::filesystem;
 namespace {
-
-// Open-file-description locks conflict between descriptors of one process
-// too and stay until this descriptor closes; classic locks (kernels without
-// them) belong to the process. Both conflict with each other across
-// processes and work over network file systems.
-bool SetWholeFileLock(int fd, short type) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-#ifdef F_OFD_SETLK
-    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
-    if (errno != EINVAL) return false;
-#endif
-    return ::fcntl(fd, F_SETLK, &lock) == 0;
-}
 
 std::string ErrorText(const fs::path& path, const char* action, int error) {
     return std::string("Could not ") + action + " " + path.string() + ": " + std::strerror(error);

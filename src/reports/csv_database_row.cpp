@@ -6,18 +6,13 @@
 #include "numeric/report_format.h"
 #include "numeric/text_numbers.h"
 #include "reports/csv_database_columns.h"
+#include "reports/template_engine.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
 namespace {
 
 constexpr std::size_t kKeywordLength = 5;  // '?' and the key
-
-std::string UpperKey(std::string_view key) {
-    std::string upper(key);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
 
 // The header row's names of the ordinary keys; any other key's column is
 // headed by as many blanks as its value is wide.

@@ -13,12 +13,6 @@ namespace {
 
 constexpr std::size_t kKeywordLength = 5;  // '?' and the key
 
-std::string UpperKey(std::string_view key) {
-    std::string upper(key);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
-
 // The energy after "?CHEC": the number following the keyword and a blank.
 float CheckEnergy(std::string_view line, std::size_t at) {
     const std::string rest(line.substr(std::min(line.size(), at + kKeywordLength)));
@@ -26,6 +20,12 @@ float CheckEnergy(std::string_view line, std::size_t at) {
 }
 
 }  // namespace
+
+std::string UpperKey(std::string_view key) {
+    std::string upper(key);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
 
 KeyValue KeyValue::Field(std::string text, int width) {
     KeyValue v;

@@ -45,6 +45,9 @@ struct KeyValue {
 // Looks a key (4 characters, upper case) up in the sample table, then the
 // parameters table; nullopt when it is in neither. `column` is where the
 // keyword starts in its line (some values are clipped to the page).
+// A keyword's 4-character key as the lookup takes it: upper case.
+std::string UpperKey(std::string_view key);
+
 std::optional<KeyValue> LookupKeyword(const Workspace& ws, std::string_view key,
                                       std::size_t column);
 
