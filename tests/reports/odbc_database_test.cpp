@@ -8,6 +8,11 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
 #include "platform/file_io.h"
 #include "platform/odbc/odbc.h"
 #include "reports/odbc_database.h"
@@ -295,6 +300,95 @@ TEST_F(PostgresDatabase, ConcurrentWritersGetUniqueIdsAndKeepTheirRows) {
                      "(SELECT COUNT(*) FROM \"Activities\" a WHERE a.\"SampleNum\" = s.\"ID\") n "
                      "FROM \"SampleInfo\" s) c GROUP BY \"Filename\""),
               (std::vector<std::string>{"1", "1", "1", "1"}));
+}
+
+
+// The single-node Slurm cluster of tests/support/cluster, started and
+// stopped around one test.
+struct SlurmNode {
+    SlurmNode() {
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+        started = std::system(("bash " + Script() + " start " + (dir / "cluster").string() +
+                               " > " + (dir / "start.out").string() + " 2>&1")
+                                  .c_str()) == 0;
+        ::setenv("SLURM_CONF", (dir / "cluster" / "slurm.conf").c_str(), 1);
+    }
+    ~SlurmNode() {
+        (void)std::system(("bash " + Script() + " stop " + (dir / "cluster").string()).c_str());
+        ::unsetenv("SLURM_CONF");
+    }
+    static std::string Script() {
+        return std::string(CORVALITES_SOURCE_DIR) + "/tests/support/cluster/slurm-node.sh";
+    }
+    TempDir dir;
+    bool started = false;
+};
+
+// A laboratory network that outgrew one workstation: 200 spectra as a Slurm
+// job array, every task an automated run in a scratch working directory of
+// its own, all writing into the one PostgreSQL results database.
+TEST_F(PostgresDatabase, ASlurmJobArrayWritesEverySpectrumOnce) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the test cluster runs its daemons as root";
+    constexpr int kSpectra = 200;
+    SlurmNode node;
+    ASSERT_TRUE(node.started) << ReadText(node.dir / "start.out");
+    const fs::path lab = node.dir / "lab", spectra = node.dir / "spectra",
+                   results = node.dir / "results";
+    MakeOdbcWorkingDirectory(lab);
+    fs::create_directories(spectra);
+    fs::create_directories(results);
+    const char* kinds[] = {"SOIL0001", "SOIL0002", "SOIL0003", "WATR0001"};
+    std::ofstream list(node.dir / "list.txt");
+    for (int i = 0; i < kSpectra; ++i) {
+        const std::string name = "S" + std::to_string(1000 + i) + "_" + kinds[i % 4] + ".dat";
+        fs::copy_file(lab / (std::string(kinds[i % 4]) + ".dat"), spectra / name);
+        list << (spectra / name).string() << "\n";
+    }
+    list.close();
+
+    // Ten spectra a task, each still an automated run of its own.
+    constexpr int kPerTask = 10;
+    const std::string submit =
+        "CORVALITES=" CORVALITES_PROGRAM " CORVALITES_SPECTRA_PER_TASK=" +
+        std::to_string(kPerTask) + " sbatch --parsable --array=0-" +
+        std::to_string(kSpectra / kPerTask - 1) + " --output=" +
+        (results / "task-%a.out").string() + " " +
+        CORVALITES_SOURCE_DIR "/tools/cluster/corvalites-array.sh " + lab.string() + " " +
+        (node.dir / "list.txt").string() + " " + results.string() + " > " +
+        (node.dir / "job").string();
+    ASSERT_EQ(std::system(submit.c_str()), 0);
+    const std::string job = ReadText(node.dir / "job");
+    const std::string pending = "squeue -h -j " + job.substr(0, job.find('\n')) + " | grep -q .";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(20);
+    while (std::system(pending.c_str()) == 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job array did not finish";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+
+    // Every task analysed its own spectrum and succeeded.
+    int succeeded = 0;
+    for (const auto& entry : fs::directory_iterator(results)) {
+        if (!entry.is_directory()) continue;  // the tasks' own output files
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(ReadText(entry.path() / "exit-code"), "1\n") << name << ":\n"
+                                                             << ReadText(entry.path() / "run.out");
+        EXPECT_NE(ReadText(entry.path() / "Main Report.txt").find(name + ".dat"),
+                  std::string::npos)
+            << name;
+        ++succeeded;
+    }
+    EXPECT_EQ(succeeded, kSpectra);
+    // One SampleInfo row per spectrum, unique IDs, every row attached.
+    EXPECT_EQ(Column(*db, "SELECT COUNT(*) || ' ' || COUNT(DISTINCT \"ID\") || ' ' || "
+                          "COUNT(DISTINCT \"Filename\") FROM \"SampleInfo\""),
+              std::vector<std::string>{"200 200 200"});
+    ExpectNoOrphans(*db);
+    EXPECT_EQ(Column(*db,
+                     "SELECT COUNT(*) FROM (SELECT \"SampleNum\" FROM \"PeakData\" GROUP BY "
+                     "\"SampleNum\" HAVING COUNT(*) = 7) g"),
+              std::vector<std::string>{"200"});
 }
 
 }  // namespace
