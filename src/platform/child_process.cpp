@@ -57,4 +57,17 @@ std::optional<ChildEnd> WaitAnyChild() {
     }
 }
 
+std::optional<ChildEnd> ChildEnded(pid_t pid) {
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == 0) return std::nullopt;
+        if (ended < 0) {
+            if (errno == EINTR) continue;
+            return ChildEnd{};
+        }
+        return ChildEnd{ended, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    }
+}
+
 }  // namespace corvalites

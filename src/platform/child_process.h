@@ -31,4 +31,8 @@ struct ChildEnd {
 // A signal that interrupts the wait is waited through.
 std::optional<ChildEnd> WaitAnyChild();
 
+// The end of that child when it has ended, without waiting; nullopt while
+// it runs (or when it is no child of ours: then ChildEnd's pid is -1).
+std::optional<ChildEnd> ChildEnded(pid_t pid);
+
 }  // namespace corvalites
