@@ -4,8 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <regex>
 #include <string>
+
+#include "analysis/parameters/defaults_load.h"
+#include "platform/message_prompt.h"
+#include "platform/status_line.h"
+#include "workspace/defaults_file.h"
+#include "workspace/workspace.h"
 
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -16,57 +24,84 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadText;
 
-// The example directory, with one spectrum that cannot be read listed too.
+// The example directory, with one spectrum that cannot be read listed too
+// and a data directory, where the CSV database keeps its second copy.
 void MakeExampleCopy(const fs::path& dir) {
     fs::copy(fs::path(CORVALITES_SOURCE_DIR) / "examples", dir,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     testing::WriteBytes(dir / "BROKEN.dat", std::vector<std::uint8_t>(4096, 7));
-    std::string list = "SOIL0001.dat\r\nmissing.dat\r\nSOIL0002.dat\r\nWATR0001.dat\r\n";
+    // Spectra of unequal work dealt to three processes: they finish out of
+    // list order.
+    std::string list =
+        "SOIL0003.dat\r\nSOIL0001.dat\r\nmissing.dat\r\nSOIL0002.dat\r\nWATR0001.dat\r\n"
+        "SOIL0001.dat\r\n";
     testing::WriteBytes(dir / "soils.lst", {list.begin(), list.end()});
+    fs::create_directory(dir / "data");
+    ScriptedPrompt prompt;
+    RecordingStatusLine status;
+    Workspace ws(prompt, status);
+    ws.workingDir = ws.programDir = dir;
+    ASSERT_EQ(LoadDefaults(ws, 0), 1);
+    ws.params.SpectraDir.set((dir / "data").string());
+    ASSERT_EQ(SaveDefaults(ws), 1);
 }
 
-// Every file of the directory but the copies' own console output.
+// The text without what differs between two runs of the same batch: the clock.
+std::string Comparable(const std::string& text) {
+    static const std::regex clock(
+        R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}|\d{2}-[A-Z][a-z]{2}-\d{4}|\b\d{2}:\d{2}\b)");
+    return std::regex_replace(text, clock, "<clock>");
+}
+
+// Every file of the directory but the program's own console output.
 std::map<std::string, std::string> Contents(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         if (!entry.is_regular_file()) continue;
         const std::string name = fs::relative(entry.path(), dir).generic_string();
         if (name.ends_with(".out") || name.ends_with(".err")) continue;
-        files[name] = ReadText(entry.path());
+        files[name] = Comparable(ReadText(entry.path()));
     }
     return files;
 }
 
 TEST(BatchJobs, ParallelBatchLeavesWhatTheOneProcessBatchLeaves) {
-    testing::TempDir one, two;
-    MakeExampleCopy(one.path());
-    MakeExampleCopy(two.path());
-    const auto withJobs = [&](const fs::path& dir, const char* jobs) {
-        std::vector<std::string> a = {"/batch", "--batch-list=" + (dir / "soils.lst").string(), jobs};
-        return testing::RunProgram(dir, a, "batch", {"CORVALITES_RUN_TIME_LIMIT=120"});
+    // Both runs in the same directory, which the defaults name.
+    testing::TempDir base;
+    const fs::path dir = base / "work";
+    const auto withJobs = [&](const char* jobs) {
+        fs::remove_all(dir);
+        MakeExampleCopy(dir);
+        std::vector<std::string> a = {"/batch", "/dbase=dbase.tpl",
+                                      "--batch-list=" + (dir / "soils.lst").string(), jobs};
+        const int code = testing::RunProgram(dir, a, "batch", {"CORVALITES_RUN_TIME_LIMIT=120"});
+        // A spectrum is missing: the batch goes on, and its result says it failed.
+        EXPECT_EQ(code, 0) << jobs;
+        EXPECT_NE(ReadText(dir / "batch.out").find("Batch analysis: 5 analysed, 1 skipped, 0 failed"),
+                  std::string::npos)
+            << ReadText(dir / "batch.out");
+        EXPECT_FALSE(fs::exists(dir / "batchspc.$$$"));
+        EXPECT_FALSE(fs::exists(dir / "batchjobs.$$$"));
+        return Contents(dir);
     };
-    // A spectrum is missing: the batch goes on, and its result says it failed.
-    EXPECT_EQ(withJobs(one.path(), "--jobs=1"), 0);
-    EXPECT_EQ(withJobs(two.path(), "--jobs=3"), 0);
-    const std::string summary = "Batch analysis: 3 analysed, 1 skipped, 0 failed";
-    EXPECT_NE(ReadText(one / "batch.out").find(summary), std::string::npos) << ReadText(one / "batch.out");
-    EXPECT_NE(ReadText(two / "batch.out").find(summary), std::string::npos) << ReadText(two / "batch.out");
+    const auto a = withJobs("--jobs=1");
+    const auto b = withJobs("--jobs=3");
 
-    const auto a = Contents(one.path());
-    const auto b = Contents(two.path());
     ASSERT_TRUE(a.count("Main Report.txt"));
-    EXPECT_NE(a.at("Main Report.txt").find("WATR0001"), std::string::npos);
+    EXPECT_NE(a.at("Main Report.txt").find("SOIL0001"), std::string::npos);
+    // Both database copies, each with its header once and the rows in list
+    // order; the log holds the same messages in the same order.
+    for (const char* name : {"dbase.CSV", "data/dbase.CSV", "corvalites.log"})
+        ASSERT_TRUE(a.count(name)) << name;
+    EXPECT_NE(a.at("corvalites.log").find("missing.dat could not be opened: it was skipped"),
+              std::string::npos);
     for (const auto& [name, text] : a) {
         ASSERT_TRUE(b.count(name)) << name << " is missing after the parallel batch";
-        // The log holds the same messages, but the processes' start-up lines too.
-        if (name == "corvalites.log") continue;
-        EXPECT_TRUE(text == b.at(name)) << name << " differs";
+        if (text == b.at(name)) continue;
+        ADD_FAILURE() << name << " differs";
+        if (text.find('\0') == std::string::npos) std::cerr << text << "\n----\n" << b.at(name) << "\n";
     }
     for (const auto& [name, text] : b) EXPECT_TRUE(a.count(name)) << name << " is extra";
-    for (const auto& log : {a.at("corvalites.log"), b.at("corvalites.log")})
-        EXPECT_NE(log.find("missing.dat could not be opened: it was skipped"), std::string::npos);
-    EXPECT_FALSE(fs::exists(one / "batchspc.$$$"));
-    EXPECT_FALSE(fs::exists(two / "batchspc.$$$"));
 }
 
 TEST(BatchJobs, DirectoryBatchAnalysesEverySpectrumOfTheDirectory) {
