@@ -45,7 +45,7 @@ for round in 1 2 3; do
     fresh "$work/b"
     t0=$(now); batch "$work/b" batch.lst "$jobs"; t1=$(now)
     many+=($(( (t1 - t0) / 1000000 )))
-    cmp -s "$work/a/out.txt" "$work/b/out.txt" || { echo "the summaries differ" >&2; exit 1; }
+    cmp -s "$work/a/out.txt" "$work/b/out.txt" || { echo "the outputs differ" >&2; exit 1; }
     fresh "$work/c"; fresh "$work/d"
     t0=$(now)
     batch "$work/c" first.lst 1 & first=$!

@@ -30,6 +30,8 @@ constexpr const char* kDeferredRowsName = "dbrows.$$$";
 constexpr const char* kFormatVariable = "CORVALITES_BATCH_FORMAT";
 constexpr const char* kPartSuffix = ".part";
 constexpr const char* kScratchName = "batchjobs.$$$";
+// "2024-01-31 12:00:00  " before each log line.
+constexpr std::size_t kStampLength = 21;
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 
 std::span<const std::uint8_t> Bytes(const std::string& text) {
@@ -158,7 +160,19 @@ BatchOutcome TakeBack(Workspace& ws, const std::string& name, const fs::path& fo
     }
     // The process's messages, in the log where a one-process batch puts them.
     if (const auto log = ReadWholeFile(folder / kLogName)) {
-        std::fwrite(log->data(), 1, log->size(), stderr);
+        // On the console as the prompt shows them, without the log's time.
+        const std::string text(log->begin(), log->end());
+        std::string shown;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            const std::string_view line(text.data() + at, end - at);
+            shown += line.size() > kStampLength && line.substr(kStampLength - 2, 2) == "  "
+                         ? line.substr(kStampLength)
+                         : line;
+            at = end;
+        }
+        std::fputs(shown.c_str(), stderr);
         if (std::FILE* out = std::fopen((ws.workingDir / kLogName).c_str(), "ab")) {
             std::fwrite(log->data(), 1, log->size(), out);
             std::fclose(out);
@@ -319,11 +333,9 @@ BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int forma
         record({name, BatchOutcome::Failed});
     }
     summary.aborted = stopped && takenBack < names->size();
-    for (Share& share : shares) {
-        if (share.ended) continue;
-        if (stopped) ::kill(share.pid, SIGTERM);
-        while (!ChildEnded(share.pid)) std::this_thread::sleep_for(kPollInterval);
-    }
+    // After an abort the processes end with their current spectrum.
+    for (Share& share : shares)
+        while (!share.ended && !ChildEnded(share.pid)) std::this_thread::sleep_for(kPollInterval);
     fs::remove_all(root, ec);
     ws.prompt.Tell(summary.Text(), "Batch analysis");
     ws.status.Show(summary.Text());
