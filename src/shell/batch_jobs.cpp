@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "analysis/batch/batch_list.h"
@@ -36,6 +37,15 @@ constexpr auto kPollInterval = std::chrono::milliseconds(2);
 
 std::span<const std::uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A file of the scratch directory, read back at once by the batch: no need
+// to wait for the disk as the files that stay do.
+bool WriteScratchFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
 }
 
 // Names a spectrum's process never hands back as a file: markers, scratch
@@ -89,18 +99,23 @@ class ShareCollector : public BatchObserver {
         std::vector<std::string> unwritten;
         std::error_code ec;
         fs::create_directory(part, ec);
+        // The names first: the directory is not changed while it is read.
+        std::vector<std::string> written;
         for (fs::directory_iterator it(ws_.workingDir, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
             std::error_code one;
-            const bool moved = name == kDeferredPrintsName || name == kDeferredRowsName;
-            if (!moved && (StaysInScratch(name) || it->is_symlink(one) || !it->is_regular_file(one)))
-                continue;
-            fs::rename(it->path(), part / name, one);
+            const bool noted = name == kDeferredPrintsName || name == kDeferredRowsName;
+            if (noted || (!StaysInScratch(name) && !it->is_symlink(one) && it->is_regular_file(one)))
+                written.push_back(name);
+        }
+        for (const std::string& name : written) {
+            std::error_code one;
+            fs::rename(ws_.workingDir / name, part / name, one);
             if (one) unwritten.push_back((ws_.workingDir / name).string());
         }
         if (const auto log = ReadWholeFile(ws_.workingDir / kLogName); log && log->size() > logTaken_) {
             const std::span<const std::uint8_t> lines(log->data() + logTaken_, log->size() - logTaken_);
-            if (!WriteFileAtomically(part / kLogName, lines)) unwritten.push_back(kLogName);
+            if (!WriteScratchFile(part / kLogName, lines)) unwritten.push_back(kLogName);
             logTaken_ = log->size();
         }
         for (std::size_t i = unwrittenTold_; i < ws_.unwrittenFiles.size(); ++i)
@@ -110,7 +125,7 @@ class ShareCollector : public BatchObserver {
         for (const auto& name : unwritten) outcome += name + "\n";
         // Without its outcome the folder never appears: the batch counts the
         // spectrum as failed when the process ends.
-        if (WriteFileAtomically(part / kOutcomeName, Bytes(outcome))) fs::rename(part, folder, ec);
+        if (WriteScratchFile(part / kOutcomeName, Bytes(outcome))) fs::rename(part, folder, ec);
         if (next_) next_->SpectrumDone(spectrum);
     }
 
@@ -148,11 +163,13 @@ struct Share {
 BatchOutcome TakeBack(Workspace& ws, const std::string& name, const fs::path& folder) {
     DeletePreviousReports(ws);
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string file = it->path().filename().string();
-        if (StaysInScratch(file)) continue;
+    std::vector<std::string> files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (!StaysInScratch(it->path().filename().string()))
+            files.push_back(it->path().filename().string());
+    for (const std::string& file : files) {
         std::error_code moved;
-        fs::rename(it->path(), ws.workingDir / file, moved);
+        fs::rename(folder / file, ws.workingDir / file, moved);
         if (moved) {
             ws.unwrittenFiles.push_back(ws.workingDir / file);
             ws.prompt.Tell("The file " + file + " of " + name + " could not be written");

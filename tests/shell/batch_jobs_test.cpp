@@ -9,7 +9,10 @@
 #include <regex>
 #include <string>
 
+#include "analysis/batch/batch_list.h"
 #include "analysis/parameters/defaults_load.h"
+#include "shell/batch_jobs.h"
+#include "support/shell_fixture.h"
 #include "platform/message_prompt.h"
 #include "platform/status_line.h"
 #include "workspace/defaults_file.h"
@@ -102,6 +105,27 @@ TEST(BatchJobs, ParallelBatchLeavesWhatTheOneProcessBatchLeaves) {
         if (text.find('\0') == std::string::npos) std::cerr << text << "\n----\n" << b.at(name) << "\n";
     }
     for (const auto& [name, text] : b) EXPECT_TRUE(a.count(name)) << name << " is extra";
+}
+
+// Processes that end without analysing anything: every spectrum counts as
+// failed, in list order, and nothing is left behind.
+TEST(BatchJobs, ProcessesThatDieFailTheirSpectra) {
+    testing::ShellFixture f;
+    const std::vector<std::string> names = {"A.dat", "B.dat", "C.dat"};
+    ASSERT_TRUE(WriteBatchList(f.ws.workingDir / kBatchListName, names));
+    const BatchSummary summary =
+        RunBatchInJobs(f.ws, f.dir.path(), f.ws.params.DefaultFormat, 2, "/bin/false");
+    EXPECT_TRUE(summary.listRead);
+    EXPECT_FALSE(summary.Succeeded());
+    EXPECT_EQ(summary.failed, 3);
+    ASSERT_EQ(summary.spectra.size(), 3u);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(summary.spectra[i].name, names[i]);
+        EXPECT_EQ(summary.spectra[i].outcome, BatchOutcome::Failed);
+    }
+    EXPECT_TRUE(f.prompt.Saw("The analysis of B.dat failed (its process ended with code 1)"));
+    EXPECT_FALSE(fs::exists(f.dir / "batchjobs.$$$"));
+    EXPECT_FALSE(fs::exists(f.dir / kBatchListName));
 }
 
 TEST(BatchJobs, DirectoryBatchAnalysesEverySpectrumOfTheDirectory) {
