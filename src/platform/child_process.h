@@ -17,6 +17,8 @@ struct ChildSpec {
     std::filesystem::path directory;
     std::vector<std::string> environment;  // "NAME=value" added to ours
     std::filesystem::path output;          // standard output and error
+    // A descriptor the child gets as its descriptor 3 (-1: none).
+    int passedFd = -1;
 };
 
 // Starts the child; -1 when it could not be started.

@@ -1,6 +1,10 @@
 #include "shell/batch_jobs.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -33,7 +37,13 @@ constexpr const char* kPartSuffix = ".part";
 constexpr const char* kScratchName = "batchjobs.$$$";
 // "2024-01-31 12:00:00  " before each log line.
 constexpr std::size_t kStampLength = 21;
-constexpr auto kPollInterval = std::chrono::milliseconds(2);
+// A process tells the batch of each finished spectrum by a byte on its
+// descriptor 3 when this is set; the batch still looks every so often, for
+// processes that end.
+constexpr const char* kNotifyVariable = "CORVALITES_BATCH_NOTIFY";
+constexpr int kNotifyFd = 3;
+constexpr int kLookMs = 50;
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
 
 std::span<const std::uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -126,6 +136,7 @@ class ShareCollector : public BatchObserver {
         // Without its outcome the folder never appears: the batch counts the
         // spectrum as failed when the process ends.
         if (WriteScratchFile(part / kOutcomeName, Bytes(outcome))) fs::rename(part, folder, ec);
+        if (std::getenv(kNotifyVariable)) (void)::send(kNotifyFd, "+", 1, MSG_NOSIGNAL);
         if (next_) next_->SpectrumDone(spectrum);
     }
 
@@ -147,6 +158,22 @@ BatchSummary RunShare(Workspace& ws, BatchObserver* observer) {
     DeferCsvRowsTo(ws.workingDir / kDeferredRowsName);
     ShareCollector collector(ws, observer);
     return RunBatch(ws, fs::absolute(ws.run.batchDir), format, &collector);
+}
+
+// Waits until a process tells of a finished spectrum, or a while (a signal
+// cuts it short too); without the channel (-1), a short sleep.
+void WaitForNews(int channel) {
+    if (channel < 0) {
+        std::this_thread::sleep_for(kPollInterval);
+        return;
+    }
+    pollfd one{channel, POLLIN, 0};
+    if (::poll(&one, 1, kLookMs) <= 0) return;
+    char drained[64];
+    bool any = false;
+    while (::read(channel, drained, sizeof drained) > 0) any = true;
+    // Every process has closed its end: nothing more will come.
+    if (!any) std::this_thread::sleep_for(kPollInterval);
 }
 
 // One process of the batch and the spectra it was given.
@@ -272,6 +299,19 @@ BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int forma
     // list side by side, so the list-order take-back rarely waits long.
     const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)),
                                                     std::max<std::size_t>(names->size(), 1));
+    // The channel the processes tell of finished spectra on: our end reads
+    // without blocking; theirs is passed above the descriptors dup2 fills.
+    int channel = -1, passed = -1;
+    if (int ends[2]; ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0) {
+        passed = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
+        ::close(ends[1]);
+        channel = ends[0];
+        if (passed < 0 || ::fcntl(channel, F_SETFL, O_NONBLOCK) != 0) {
+            ::close(channel);
+            if (passed >= 0) ::close(passed);
+            channel = passed = -1;
+        }
+    }
     std::vector<Share> shares(count);
     for (std::size_t i = 0; i < names->size(); ++i) shares[i % count].names.push_back((*names)[i]);
     for (std::size_t j = 0; j < count; ++j) {
@@ -291,10 +331,15 @@ BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int forma
                             std::string(kFormatVariable) + "=" + std::to_string(format),
                             "CORVALITES_PROGRAM_DIR=" + ws.programDir.string()};
         spec.output = share.scratch / kJobOutputName;
+        if (passed >= 0) {
+            spec.passedFd = passed;
+            spec.environment.push_back(std::string(kNotifyVariable) + "=1");
+        }
         share.pid = StartChild(spec);
         share.ended = share.pid < 0;
     }
 
+    if (passed >= 0) ::close(passed);
     const auto record = [&](const BatchSpectrum& spectrum) {
         switch (spectrum.outcome) {
             case BatchOutcome::Analysed: ++summary.analysed; break;
@@ -332,7 +377,7 @@ BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int forma
                 share.exitCode = end->exitCode;
                 continue;
             }
-            std::this_thread::sleep_for(kPollInterval);
+            WaitForNews(channel);
         }
         if (done) {
             const BatchOutcome outcome = TakeBack(ws, name, folder);
@@ -353,6 +398,7 @@ BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int forma
     // After an abort the processes end with their current spectrum.
     for (Share& share : shares)
         while (!share.ended && !ChildEnded(share.pid)) std::this_thread::sleep_for(kPollInterval);
+    if (channel >= 0) ::close(channel);
     fs::remove_all(root, ec);
     ws.prompt.Tell(summary.Text(), "Batch analysis");
     ws.status.Show(summary.Text());
