@@ -21,6 +21,7 @@
 #include "platform/host.h"
 #include "platform/plain_names.h"
 #include "reports/csv_deferred_rows.h"
+#include "reports/odbc_database.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
@@ -33,6 +34,12 @@ constexpr const char* kJobOutputName = "job-output.$$$";
 constexpr const char* kOutcomeName = "outcome.$$$";
 constexpr const char* kDeferredRowsName = "dbrows.$$$";
 constexpr const char* kFormatVariable = "CORVALITES_BATCH_FORMAT";
+// Which share a process has ("J/N": every N-th spectrum from the J-th, from
+// 0) and the batch's working directory.
+constexpr const char* kShareVariable = "CORVALITES_BATCH_SHARE";
+constexpr const char* kHomeVariable = "CORVALITES_BATCH_HOME";
+// In the batch's scratch root: how many spectra have been taken back.
+constexpr const char* kTurnName = "turn.$$$";
 constexpr const char* kPartSuffix = ".part";
 constexpr const char* kScratchName = "batchjobs.$$$";
 // "2024-01-31 12:00:00  " before each log line.
@@ -144,6 +151,9 @@ class ShareCollector : public BatchObserver {
         if (next_) next_->Finished(summary);
     }
 
+    // Spectra of the share finished so far.
+    std::size_t done() const { return count_; }
+
   private:
     Workspace& ws_;
     BatchObserver* next_;
@@ -157,6 +167,28 @@ BatchSummary RunShare(Workspace& ws, BatchObserver* observer) {
     if (const char* text = std::getenv(kFormatVariable)) format = std::atoi(text);
     DeferCsvRowsTo(ws.workingDir / kDeferredRowsName);
     ShareCollector collector(ws, observer);
+    // ODBC rows cannot wait for the batch as CSV rows do (the database gives
+    // the ID): a spectrum's update waits until those before it in the list
+    // are taken back, which their updates precede.
+    std::size_t share = 0, shares = 1;
+    const char* shareText = std::getenv(kShareVariable);
+    const char* home = std::getenv(kHomeVariable);
+    if (shareText && home && std::sscanf(shareText, "%zu/%zu", &share, &shares) == 2 && shares > 0) {
+        const fs::path turn = ws.workingDir.parent_path() / kTurnName;
+        const pid_t batch = ::getppid();
+        SetOdbcBatchJob({home, [&collector, share, shares, turn, batch](Workspace& w) {
+                             const std::size_t index = collector.done() * shares + share;
+                             for (;;) {
+                                 std::size_t taken = 0;
+                                 if (const auto bytes = ReadWholeFile(turn))
+                                     taken = std::strtoull(std::string(bytes->begin(), bytes->end()).c_str(),
+                                                           nullptr, 10);
+                                 if (taken >= index) return true;
+                                 if (w.stop.Requested() || ::getppid() != batch) return false;
+                                 std::this_thread::sleep_for(kPollInterval);
+                             }
+                         }});
+    }
     return RunBatch(ws, fs::absolute(ws.run.batchDir), format, &collector);
 }
 
@@ -329,6 +361,9 @@ BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int forma
         spec.directory = share.scratch;
         spec.environment = {std::string(kBatchJobVariable) + "=1",
                             std::string(kFormatVariable) + "=" + std::to_string(format),
+                            std::string(kShareVariable) + "=" + std::to_string(j) + "/" +
+                                std::to_string(count),
+                            std::string(kHomeVariable) + "=" + ws.workingDir.string(),
                             "CORVALITES_PROGRAM_DIR=" + ws.programDir.string()};
         spec.output = share.scratch / kJobOutputName;
         if (passed >= 0) {
@@ -347,6 +382,11 @@ BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int forma
             case BatchOutcome::Failed: ++summary.failed; break;
         }
         summary.spectra.push_back(spectrum);
+        // The next spectrum's database update may go ahead.
+        const std::string taken = std::to_string(summary.spectra.size());
+        const fs::path next = root / (std::string(kTurnName) + ".new");
+        std::error_code ignored;
+        if (WriteScratchFile(next, Bytes(taken))) fs::rename(next, root / kTurnName, ignored);
         if (observer) observer->SpectrumDone(spectrum);
     };
     bool stopped = false;
