@@ -44,8 +44,8 @@ BatchSummary RunCommandLineBatch(Workspace& ws, BatchObserver* observer = nullpt
 // The parallel form of RunBatch: the list is dealt out to `jobs` processes
 // of `program` (spectrum i to process i mod jobs), each running the
 // one-process batch over its share with the command line's other words, in
-// a scratch directory that links the working directory's entries (its
-// defaults are copied). Each spectrum's outputs are then taken back in list
+// a scratch directory ("batchjobs.$$$" in the working directory) that links
+// the working directory's entries (its defaults are copied). Each spectrum's outputs are then taken back in list
 // order: the reports of the previous spectrum deleted, each file written
 // copied into the working directory, its log lines appended, its CSV
 // database rows appended, the reports it asked for printed. So the working
@@ -53,7 +53,7 @@ BatchSummary RunCommandLineBatch(Workspace& ws, BatchObserver* observer = nullpt
 // An abort (the stop flag) ends each process after its current spectrum;
 // the spectra finished up to the first one that was not are taken back.
 // The ODBC database rows are inserted by the processes themselves, one
-// transaction per spectrum, in the order they finish.
+// transaction per spectrum, each once the spectra before it are taken back.
 BatchSummary RunBatchInJobs(Workspace& ws, const std::filesystem::path& spectraDir, int format,
                             int jobs,
                             const std::filesystem::path& program,
