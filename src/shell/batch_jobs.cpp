@@ -40,6 +40,7 @@ constexpr const char* kShareVariable = "CORVALITES_BATCH_SHARE";
 constexpr const char* kHomeVariable = "CORVALITES_BATCH_HOME";
 // In the batch's scratch root: how many spectra have been taken back.
 constexpr const char* kTurnName = "turn.$$$";
+constexpr const char* kTurnsEnded = "ended";
 constexpr const char* kPartSuffix = ".part";
 constexpr const char* kScratchName = "batchjobs.$$$";
 // "2024-01-31 12:00:00  " before each log line.
@@ -160,6 +161,21 @@ class ShareCollector : public BatchObserver {
     std::size_t count_ = 0, logTaken_ = 0, unwrittenTold_ = 0;
 };
 
+// In a spectrum's process: waits until the batch has taken back `index`
+// spectra (those before the one at `index` in the list). False when the
+// batch ended first or is gone. The analysis's time limit does not count
+// here: the spectra waited for have their own, and the batch ends the wait
+// when it takes back no more.
+bool WaitForTurn(const fs::path& turn, std::size_t index, pid_t batch) {
+    for (;;) {
+        std::string text;
+        if (const auto bytes = ReadWholeFile(turn)) text.assign(bytes->begin(), bytes->end());
+        if (text == kTurnsEnded || ::getppid() != batch) return false;
+        if (std::strtoull(text.c_str(), nullptr, 10) >= index) return true;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
 // In a spectrum's process: the share the batch wrote as the list, from the
 // batch's spectra directory (--batch-dir) in its format.
 BatchSummary RunShare(Workspace& ws, BatchObserver* observer) {
@@ -176,20 +192,13 @@ BatchSummary RunShare(Workspace& ws, BatchObserver* observer) {
     if (shareText && home && std::sscanf(shareText, "%zu/%zu", &share, &shares) == 2 && shares > 0) {
         const fs::path turn = ws.workingDir.parent_path() / kTurnName;
         const pid_t batch = ::getppid();
-        SetOdbcBatchJob({home, [&collector, share, shares, turn, batch](Workspace& w) {
-                             const std::size_t index = collector.done() * shares + share;
-                             for (;;) {
-                                 std::size_t taken = 0;
-                                 if (const auto bytes = ReadWholeFile(turn))
-                                     taken = std::strtoull(std::string(bytes->begin(), bytes->end()).c_str(),
-                                                           nullptr, 10);
-                                 if (taken >= index) return true;
-                                 if (w.stop.Requested() || ::getppid() != batch) return false;
-                                 std::this_thread::sleep_for(kPollInterval);
-                             }
+        SetOdbcBatchJob({home, [&collector, share, shares, turn, batch](Workspace&) {
+                             return WaitForTurn(turn, collector.done() * shares + share, batch);
                          }});
     }
-    return RunBatch(ws, fs::absolute(ws.run.batchDir), format, &collector);
+    const BatchSummary summary = RunBatch(ws, fs::absolute(ws.run.batchDir), format, &collector);
+    SetOdbcBatchJob({});  // it refers to the collector
+    return summary;
 }
 
 // Waits until a process tells of a finished spectrum, or a while (a signal
@@ -375,6 +384,11 @@ BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int forma
     }
 
     if (passed >= 0) ::close(passed);
+    const auto publishTurn = [&](const std::string& text) {
+        const fs::path next = root / (std::string(kTurnName) + ".new");
+        std::error_code ignored;
+        if (WriteScratchFile(next, Bytes(text))) fs::rename(next, root / kTurnName, ignored);
+    };
     const auto record = [&](const BatchSpectrum& spectrum) {
         switch (spectrum.outcome) {
             case BatchOutcome::Analysed: ++summary.analysed; break;
@@ -383,10 +397,7 @@ BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int forma
         }
         summary.spectra.push_back(spectrum);
         // The next spectrum's database update may go ahead.
-        const std::string taken = std::to_string(summary.spectra.size());
-        const fs::path next = root / (std::string(kTurnName) + ".new");
-        std::error_code ignored;
-        if (WriteScratchFile(next, Bytes(taken))) fs::rename(next, root / kTurnName, ignored);
+        publishTurn(std::to_string(summary.spectra.size()));
         if (observer) observer->SpectrumDone(spectrum);
     };
     bool stopped = false;
@@ -435,6 +446,8 @@ BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int forma
         record({name, BatchOutcome::Failed});
     }
     summary.aborted = stopped && takenBack < names->size();
+    // Updates still waiting for their turn are not made: the batch ends here.
+    publishTurn(kTurnsEnded);
     // After an abort the processes end with their current spectrum.
     for (Share& share : shares)
         while (!share.ended && !ChildEnded(share.pid)) std::this_thread::sleep_for(kPollInterval);
