@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -105,6 +108,52 @@ TEST(BatchJobs, ParallelBatchLeavesWhatTheOneProcessBatchLeaves) {
         if (text.find('\0') == std::string::npos) std::cerr << text << "\n----\n" << b.at(name) << "\n";
     }
     for (const auto& [name, text] : b) EXPECT_TRUE(a.count(name)) << name << " is extra";
+}
+
+// An abort (SIGTERM) after the first spectra: the batch says it was
+// aborted, counts the spectra it took back, and their rows are the first of
+// the list, in order; nothing of the processes is left.
+TEST(BatchJobs, AnAbortedParallelBatchKeepsTheListOrderUpToWhereItStopped) {
+    testing::TempDir dir;
+    fs::copy(fs::path(CORVALITES_SOURCE_DIR) / "examples", dir.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::create_directory(dir / "spectra");
+    std::string list;
+    for (int i = 1; i <= 200; ++i) {
+        const std::string name = "B" + std::to_string(1000 + i) + ".dat";
+        fs::copy_file(dir / (i % 2 ? "SOIL0001.dat" : "WATR0001.dat"), dir / "spectra" / name);
+        list += name + "\r\n";
+    }
+    testing::WriteBytes(dir / "spectra" / "all.lst", {list.begin(), list.end()});
+    const pid_t pid = testing::StartProgram(
+        dir.path(),
+        {"/batch", "/dbase=dbase.tpl", "--batch-list=" + (dir / "spectra" / "all.lst").string(),
+         "--jobs=2"},
+        "batch");
+    ASSERT_TRUE(testing::WaitFor([&] { return fs::exists(dir / "Main Report.txt"); }));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(testing::WaitProgram(pid), 0);
+
+    const std::string out = ReadText(dir / "batch.out");
+    int analysed = -1, skipped = -1, failed = -1;
+    const auto at = out.find("Batch analysis: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "Batch analysis: %d analysed, %d skipped, %d failed",
+                          &analysed, &skipped, &failed),
+              3);
+    EXPECT_NE(out.find("(aborted)"), std::string::npos) << out;
+    EXPECT_GT(analysed, 0);
+    EXPECT_LT(analysed + skipped + failed, 200);
+    // The rows: names in list order, one per analysed spectrum.
+    const std::string csv = ReadText(dir / "dbase.CSV");
+    std::vector<int> rows;
+    for (auto p = csv.find("\"B1"); p != std::string::npos; p = csv.find("\"B1", p + 1))
+        rows.push_back(std::stoi(csv.substr(p + 2, 4)));
+    EXPECT_EQ(static_cast<int>(rows.size()), analysed);
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()) &&
+                std::adjacent_find(rows.begin(), rows.end()) == rows.end());
+    if (!rows.empty()) EXPECT_LE(rows.back(), 1000 + analysed + failed);
+    EXPECT_FALSE(fs::exists(dir / "batchjobs.$$$"));
 }
 
 // Processes that end without analysing anything: every spectrum counts as
