@@ -144,12 +144,14 @@ TEST(BatchJobs, AnAbortedParallelBatchKeepsTheListOrderUpToWhereItStopped) {
     EXPECT_NE(out.find("(aborted)"), std::string::npos) << out;
     EXPECT_GT(analysed, 0);
     EXPECT_LT(analysed + skipped + failed, 200);
-    // The rows: names in list order, one per analysed spectrum.
+    // The rows: names in list order, one per analysed spectrum (a spectrum
+    // stopped after its main report keeps its row, as in one process).
     const std::string csv = ReadText(dir / "dbase.CSV");
     std::vector<int> rows;
     for (auto p = csv.find("\"B1"); p != std::string::npos; p = csv.find("\"B1", p + 1))
         rows.push_back(std::stoi(csv.substr(p + 2, 4)));
-    EXPECT_EQ(static_cast<int>(rows.size()), analysed);
+    EXPECT_GE(static_cast<int>(rows.size()), analysed);
+    EXPECT_LE(static_cast<int>(rows.size()), analysed + failed);
     EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()) &&
                 std::adjacent_find(rows.begin(), rows.end()) == rows.end());
     if (!rows.empty()) EXPECT_LE(rows.back(), 1000 + analysed + failed);
