@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
 #include "analysis/batch/batch_list.h"
@@ -21,63 +20,19 @@
 #include "platform/host.h"
 #include "platform/plain_names.h"
 #include "reports/csv_deferred_rows.h"
-#include "reports/odbc_database.h"
+#include "shell/batch_job_files.h"
+#include "shell/batch_share.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
 namespace fs = std::filesystem;
+using namespace batch_jobs;
 namespace {
 
-constexpr const char* kLogName = "corvalites.log";
-constexpr const char* kJobOutputName = "job-output.$$$";
-// Beside a spectrum's outputs: how it ended and the files it could not write.
-constexpr const char* kOutcomeName = "outcome.$$$";
-constexpr const char* kDeferredRowsName = "dbrows.$$$";
-constexpr const char* kFormatVariable = "CORVALITES_BATCH_FORMAT";
-// Which share a process has ("J/N": every N-th spectrum from the J-th, from
-// 0) and the batch's working directory.
-constexpr const char* kShareVariable = "CORVALITES_BATCH_SHARE";
-constexpr const char* kHomeVariable = "CORVALITES_BATCH_HOME";
-// In the batch's scratch root: how many spectra have been taken back.
-constexpr const char* kTurnName = "turn.$$$";
-constexpr const char* kTurnsEnded = "ended";
-constexpr const char* kPartSuffix = ".part";
 constexpr const char* kScratchName = "batchjobs.$$$";
 // "2024-01-31 12:00:00  " before each log line.
 constexpr std::size_t kStampLength = 21;
-// A process tells the batch of each finished spectrum by a byte on its
-// descriptor 3 when this is set; the batch still looks every so often, for
-// processes that end.
-constexpr const char* kNotifyVariable = "CORVALITES_BATCH_NOTIFY";
-constexpr int kNotifyFd = 3;
 constexpr int kLookMs = 50;
-constexpr auto kPollInterval = std::chrono::milliseconds(5);
-
-std::span<const std::uint8_t> Bytes(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-// A file of the scratch directory, read back at once by the batch: no need
-// to wait for the disk as the files that stay do.
-bool WriteScratchFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
-
-// Names a spectrum's process never hands back as a file: markers, scratch
-// files and the log (appended instead).
-bool StaysInScratch(const std::string& name) {
-    return name == kLogName || (name.size() > 4 && name.ends_with(".$$$"));
-}
-
-// The folder of the share's n-th spectrum (from 1), in the process's directory.
-std::string SpectrumFolder(std::size_t n) {
-    char dir[32];
-    std::snprintf(dir, sizeof dir, "spectrum%05zu", n);
-    return dir;
-}
 
 // A process's directory: the working directory's entries linked (every
 // writer replaces a file by renaming, so the originals are never changed),
@@ -98,107 +53,6 @@ bool PrepareScratch(const fs::path& workingDir, const fs::path& scratch) {
         if (one) return false;
     }
     return !ec;
-}
-
-// In a spectrum's process: after each spectrum, its outputs (the files
-// written in the directory, its log lines, the prints and database rows it
-// noted, its outcome) go into a folder of their own, which appears whole.
-class ShareCollector : public BatchObserver {
-  public:
-    ShareCollector(Workspace& ws, BatchObserver* next) : ws_(ws), next_(next) {}
-
-    void Analysing(const std::string& name) override {
-        if (next_) next_->Analysing(name);
-    }
-
-    void SpectrumDone(const BatchSpectrum& spectrum) override {
-        const fs::path folder = ws_.workingDir / SpectrumFolder(++count_);
-        const fs::path part = folder.string() + kPartSuffix;
-        std::vector<std::string> unwritten;
-        std::error_code ec;
-        fs::create_directory(part, ec);
-        // The names first: the directory is not changed while it is read.
-        std::vector<std::string> written;
-        for (fs::directory_iterator it(ws_.workingDir, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            std::error_code one;
-            const bool noted = name == kDeferredPrintsName || name == kDeferredRowsName;
-            if (noted || (!StaysInScratch(name) && !it->is_symlink(one) && it->is_regular_file(one)))
-                written.push_back(name);
-        }
-        for (const std::string& name : written) {
-            std::error_code one;
-            fs::rename(ws_.workingDir / name, part / name, one);
-            if (one) unwritten.push_back((ws_.workingDir / name).string());
-        }
-        if (const auto log = ReadWholeFile(ws_.workingDir / kLogName); log && log->size() > logTaken_) {
-            const std::span<const std::uint8_t> lines(log->data() + logTaken_, log->size() - logTaken_);
-            if (!WriteScratchFile(part / kLogName, lines)) unwritten.push_back(kLogName);
-            logTaken_ = log->size();
-        }
-        for (std::size_t i = unwrittenTold_; i < ws_.unwrittenFiles.size(); ++i)
-            unwritten.push_back(ws_.unwrittenFiles[i].string());
-        unwrittenTold_ = ws_.unwrittenFiles.size();
-        std::string outcome = std::to_string(static_cast<int>(spectrum.outcome)) + "\n";
-        for (const auto& name : unwritten) outcome += name + "\n";
-        // Without its outcome the folder never appears: the batch counts the
-        // spectrum as failed when the process ends.
-        if (WriteScratchFile(part / kOutcomeName, Bytes(outcome))) fs::rename(part, folder, ec);
-        if (std::getenv(kNotifyVariable)) (void)::send(kNotifyFd, "+", 1, MSG_NOSIGNAL);
-        if (next_) next_->SpectrumDone(spectrum);
-    }
-
-    void Finished(const BatchSummary& summary) override {
-        if (next_) next_->Finished(summary);
-    }
-
-    // Spectra of the share finished so far.
-    std::size_t done() const { return count_; }
-
-  private:
-    Workspace& ws_;
-    BatchObserver* next_;
-    std::size_t count_ = 0, logTaken_ = 0, unwrittenTold_ = 0;
-};
-
-// In a spectrum's process: waits until the batch has taken back `index`
-// spectra (those before the one at `index` in the list). False when the
-// batch ended first or is gone. The analysis's time limit does not count
-// here: the spectra waited for have their own, and the batch ends the wait
-// when it takes back no more.
-bool WaitForTurn(const fs::path& turn, std::size_t index, pid_t batch) {
-    for (;;) {
-        std::string text;
-        if (const auto bytes = ReadWholeFile(turn)) text.assign(bytes->begin(), bytes->end());
-        if (text == kTurnsEnded || ::getppid() != batch) return false;
-        if (std::strtoull(text.c_str(), nullptr, 10) >= index) return true;
-        std::this_thread::sleep_for(kPollInterval);
-    }
-}
-
-// In a spectrum's process: the share the batch wrote as the list, from the
-// batch's spectra directory (--batch-dir) in its format.
-BatchSummary RunShare(Workspace& ws, BatchObserver* observer) {
-    int format = ws.params.DefaultFormat;
-    if (const char* text = std::getenv(kFormatVariable)) format = std::atoi(text);
-    DeferCsvRowsTo(ws.workingDir / kDeferredRowsName);
-    ShareCollector collector(ws, observer);
-    // ODBC rows cannot wait for the batch as CSV rows do (the database gives
-    // the ID): a spectrum's update waits until those before it in the list
-    // are taken back, which their updates precede.
-    std::size_t share = 0, shares = 1;
-    const char* shareText = std::getenv(kShareVariable);
-    const char* home = std::getenv(kHomeVariable);
-    if (shareText && home && std::sscanf(shareText, "%zu/%zu", &share, &shares) == 2 && shares > 0) {
-        const fs::path turn = ws.workingDir.parent_path() / kTurnName;
-        const pid_t batch = ::getppid();
-        SetOdbcBatchJob({home, [&collector, share, shares, turn, batch](Workspace&) {
-                             return WaitForTurn(turn, collector.done() * shares + share, batch);
-                         }});
-    }
-    const BatchSummary summary = RunBatch(ws, fs::absolute(ws.run.batchDir), format, &collector);
-    SetOdbcBatchJob({});  // it refers to the collector
-    return summary;
 }
 
 // Waits until a process tells of a finished spectrum, or a while (a signal
@@ -460,7 +314,7 @@ BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int forma
 }
 
 BatchSummary RunCommandLineBatch(Workspace& ws, BatchObserver* observer) {
-    if (IsBatchJob()) return RunShare(ws, observer);
+    if (IsBatchJob()) return RunBatchShare(ws, observer);
     RunOptions& run = ws.run;
     fs::path directory;
     int format = ws.params.DefaultFormat;
