@@ -38,6 +38,7 @@ pid_t StartChild(const ChildSpec& spec) {
                                      0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (spec.passedFd >= 0) posix_spawn_file_actions_adddup2(&actions, spec.passedFd, 3);
     pid_t pid = -1;
     const int started =
         posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -54,6 +55,19 @@ std::optional<ChildEnd> WaitAnyChild() {
             return std::nullopt;
         }
         return ChildEnd{pid, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    }
+}
+
+std::optional<ChildEnd> ChildEnded(pid_t pid) {
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == 0) return std::nullopt;
+        if (ended < 0) {
+            if (errno == EINTR) continue;
+            return ChildEnd{};
+        }
+        return ChildEnd{ended, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
     }
 }
 

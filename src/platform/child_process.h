@@ -17,6 +17,8 @@ struct ChildSpec {
     std::filesystem::path directory;
     std::vector<std::string> environment;  // "NAME=value" added to ours
     std::filesystem::path output;          // standard output and error
+    // A descriptor the child gets as its descriptor 3 (-1: none).
+    int passedFd = -1;
 };
 
 // Starts the child; -1 when it could not be started.
@@ -30,5 +32,9 @@ struct ChildEnd {
 // Waits for any child of this process to end; nullopt when there is none.
 // A signal that interrupts the wait is waited through.
 std::optional<ChildEnd> WaitAnyChild();
+
+// The end of that child when it has ended, without waiting; nullopt while
+// it runs (or when it is no child of ours: then ChildEnd's pid is -1).
+std::optional<ChildEnd> ChildEnded(pid_t pid);
 
 }  // namespace corvalites

@@ -23,6 +23,16 @@ constexpr int kLoginTimeoutSeconds = 5;
 // Concurrent writers on a shared server: each conflict costs one more try.
 constexpr int kAttempts = 60;
 
+OdbcBatchJob& BatchJob() {
+    static OdbcBatchJob job;
+    return job;
+}
+
+// Where the database file and the reference are.
+const std::filesystem::path& DatabaseDirectory(const Workspace& ws) {
+    return BatchJob().workingDir.empty() ? ws.workingDir : BatchJob().workingDir;
+}
+
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -143,7 +153,7 @@ int PrepareDatabaseFile(Workspace& ws, const std::filesystem::path& path) {
     if (!ws.prompt.AskYes("Do you want to Create a new database ?",
                           "Could not open database file:- " + path.string(), kAnswerYes))
         return 0;
-    const auto reference = ws.workingDir / kReferenceDatabaseName;
+    const auto reference = DatabaseDirectory(ws) / kReferenceDatabaseName;
     if (!FileExists(reference)) {
         ws.prompt.Tell(std::string("Could not open database file:- ") + kReferenceDatabaseName,
                        "Copy it from the examples directory into the working directory",
@@ -177,10 +187,12 @@ InsertResult InsertAll(Workspace& ws, OdbcConnection& db) {
 
 }  // namespace
 
+void SetOdbcBatchJob(OdbcBatchJob job) { BatchJob() = std::move(job); }
+
 std::string OdbcDatabasePath(const Workspace& ws) {
     const std::string name = ws.params.DatabaseName.str() + kOdbcDatabaseExtension;
     if (name.find('/') != std::string::npos && name.front() == '/') return name;
-    return (ws.workingDir / name).string();
+    return (DatabaseDirectory(ws) / name).string();
 }
 
 int ConnectResultsDatabase(Workspace& ws) {
@@ -347,6 +359,12 @@ int UpdateOdbcDatabase(Workspace& ws) {
         return 0;
     };
     if (!ConnectResultsDatabase(ws)) return notWritten();
+    if (BatchJob().waitForTurn && !BatchJob().waitForTurn(ws)) {
+        ws.prompt.Tell("The batch ended before the rows of " + ws.spectrum.fileName +
+                           " could be added in list order",
+                       "The results database was not updated", kOk | kIconError);
+        return notWritten();
+    }
     OdbcConnection& db = *ws.resultsDatabase;
     OdbcError error;
     if (!db.SetAutoCommit(false, &error)) {

@@ -6,6 +6,8 @@
 // SampleInfo row with its Activities and PeakData rows in one transaction.
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 namespace corvalites {
@@ -16,6 +18,17 @@ class OdbcConnection;
 inline constexpr const char* kOdbcDataSource = "Corvalites Database";
 inline constexpr const char* kReferenceDatabaseName = "Reference Database.sqlite";
 inline constexpr const char* kOdbcDatabaseExtension = ".sqlite";
+
+// In a process of a parallel batch (for the whole process): the database
+// file and the reference are those of the batch's working directory, not of
+// the process's scratch directory, and each update first waits for its
+// spectrum's turn, so that the rows are added in list order. waitForTurn
+// false: the turn never came (the batch ended); the update is not made.
+struct OdbcBatchJob {
+    std::filesystem::path workingDir;
+    std::function<bool(Workspace&)> waitForTurn;
+};
+void SetOdbcBatchJob(OdbcBatchJob job);
 
 // The database file of a file-based data source: DatabaseName + ".sqlite" in
 // the working directory (a name with a directory is taken as it is).

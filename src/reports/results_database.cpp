@@ -7,6 +7,7 @@
 #include "nuclides/limits_of_detection.h"
 #include "platform/file_io.h"
 #include "reports/csv_database.h"
+#include "reports/csv_deferred_rows.h"
 #include "reports/odbc_database.h"
 #include "workspace/workspace.h"
 
@@ -50,6 +51,13 @@ int UpdateCsvDatabase(Workspace& ws) {
     AddToDiagnosticReport(ws, record.diagnostic);
     if (!record.error.empty()) return fail(record.error);
 
+    // A spectrum process of a parallel batch leaves the rows to the batch,
+    // which appends them in list order.
+    if (!DeferredCsvRowsFile().empty()) {
+        if (DeferCsvRows(ws, copies, record) == 1) return 1;
+        for (const auto& copy : copies) ws.unwrittenFiles.push_back(copy);
+        return 0;
+    }
     int result = 1;
     for (const auto& copy : copies) {
         if (WriteCsvRow(ws, copy, record) == 1) continue;

@@ -1,8 +1,14 @@
 #include "shell/batch_jobs.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <thread>
 
 #include "analysis/batch/batch_list.h"
@@ -13,28 +19,25 @@
 #include "platform/file_io.h"
 #include "platform/host.h"
 #include "platform/plain_names.h"
+#include "reports/csv_deferred_rows.h"
+#include "shell/batch_job_files.h"
+#include "shell/batch_share.h"
 #include "workspace/workspace.h"
 
 namespace corvalites {
 namespace fs = std::filesystem;
+using namespace batch_jobs;
 namespace {
 
-constexpr const char* kLogName = "corvalites.log";
-constexpr const char* kJobOutputName = "job-output.$$$";
+constexpr const char* kScratchName = "batchjobs.$$$";
+// "2024-01-31 12:00:00  " before each log line.
+constexpr std::size_t kStampLength = 21;
+constexpr int kLookMs = 50;
 
-std::span<const std::uint8_t> Bytes(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-// Names a spectrum's process never hands back: markers, scratch files and
-// the log (appended instead).
-bool StaysInScratch(const std::string& name) {
-    return name == kLogName || (name.size() > 4 && name.ends_with(".$$$"));
-}
-
-// The spectrum's directory: the working directory's files linked (every
+// A process's directory: the working directory's entries linked (every
 // writer replaces a file by renaming, so the originals are never changed),
-// its defaults copied (a process saves them at exit).
+// its defaults copied (a process saves them at exit). Made once per process,
+// not per spectrum.
 bool PrepareScratch(const fs::path& workingDir, const fs::path& scratch) {
     std::error_code ec;
     fs::create_directories(scratch, ec);
@@ -52,61 +55,102 @@ bool PrepareScratch(const fs::path& workingDir, const fs::path& scratch) {
     return !ec;
 }
 
-struct Job {
-    std::string name;
+// Waits until a process tells of a finished spectrum, or a while (a signal
+// cuts it short too); without the channel (-1), a short sleep.
+void WaitForNews(int channel) {
+    if (channel < 0) {
+        std::this_thread::sleep_for(kPollInterval);
+        return;
+    }
+    pollfd one{channel, POLLIN, 0};
+    if (::poll(&one, 1, kLookMs) <= 0) return;
+    char drained[64];
+    bool any = false;
+    while (::read(channel, drained, sizeof drained) > 0) any = true;
+    // Every process has closed its end: nothing more will come.
+    if (!any) std::this_thread::sleep_for(kPollInterval);
+}
+
+// One process of the batch and the spectra it was given.
+struct Share {
     fs::path scratch;
+    std::vector<std::string> names;
+    pid_t pid = -1;
+    bool ended = false;
     int exitCode = -1;
-    bool started = false, ended = false;
 };
 
-// Takes one finished spectrum back into the working directory.
-BatchOutcome TakeBack(Workspace& ws, const Job& job) {
+// Takes one finished spectrum back into the working directory, as the
+// one-process batch would have left it after that spectrum.
+BatchOutcome TakeBack(Workspace& ws, const std::string& name, const fs::path& folder) {
     DeletePreviousReports(ws);
     std::error_code ec;
-    for (fs::directory_iterator it(job.scratch, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (StaysInScratch(name) || it->is_symlink(ec) || !it->is_regular_file(ec)) continue;
-        const auto bytes = ReadWholeFile(it->path());
-        if (!bytes || !WriteFileAtomically(ws.workingDir / name, *bytes)) {
-            ws.unwrittenFiles.push_back(ws.workingDir / name);
-            ws.prompt.Tell("The file " + name + " of " + job.name + " could not be written");
+    std::vector<std::string> files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (!StaysInScratch(it->path().filename().string()))
+            files.push_back(it->path().filename().string());
+    for (const std::string& file : files) {
+        std::error_code moved;
+        fs::rename(folder / file, ws.workingDir / file, moved);
+        if (moved) {
+            ws.unwrittenFiles.push_back(ws.workingDir / file);
+            ws.prompt.Tell("The file " + file + " of " + name + " could not be written");
         }
     }
     // The process's messages, in the log where a one-process batch puts them.
-    if (const auto log = ReadWholeFile(job.scratch / kLogName)) {
+    if (const auto log = ReadWholeFile(folder / kLogName)) {
+        // On the console as the prompt shows them, without the log's time.
         const std::string text(log->begin(), log->end());
-        std::fputs(text.c_str(), stderr);
-        std::FILE* out = std::fopen((ws.workingDir / kLogName).c_str(), "ab");
-        if (out) {
+        std::string shown;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            const std::string_view line(text.data() + at, end - at);
+            shown += line.size() > kStampLength && line.substr(kStampLength - 2, 2) == "  "
+                         ? line.substr(kStampLength)
+                         : line;
+            at = end;
+        }
+        std::fputs(shown.c_str(), stderr);
+        if (std::FILE* out = std::fopen((ws.workingDir / kLogName).c_str(), "ab")) {
             std::fwrite(log->data(), 1, log->size(), out);
             std::fclose(out);
         }
     }
-    // The results database rows the process left are appended here once
-    // the database writers exist: AppendDeferredResults(ws, job.scratch).
-    int printed = 1;
-    if (const auto prints = ReadWholeFile(job.scratch / kDeferredPrintsName)) {
+    (void)AppendDeferredCsvRows(ws, folder / kDeferredRowsName);  // failures listed there
+    bool printFailed = false;
+    if (const auto prints = ReadWholeFile(folder / kDeferredPrintsName)) {
         for (const std::string& report : ParseBatchList(*prints)) {
             PrintResult result;
             if (ws.printer) result = ws.printer->Print(ws.workingDir / report);
             else result = {PrintOutcome::NoPrinter, "No printer is available: \"" + report + "\" was not printed"};
             if (result.outcome == PrintOutcome::Printed) continue;
             ws.prompt.Tell(result.message, "Printing", kOk | kIconWarning);
-            if (result.outcome == PrintOutcome::Failed) printed = 0;
+            if (result.outcome == PrintOutcome::Failed) printFailed = true;
         }
+    }
+    BatchOutcome outcome = BatchOutcome::Failed;
+    const auto told = ReadWholeFile(folder / kOutcomeName);
+    std::vector<std::string> lines;
+    if (told) {
+        std::string text(told->begin(), told->end());
+        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(text.substr(at, end - at));
+    }
+    if (!lines.empty() && (lines[0] == "0" || lines[0] == "1" || lines[0] == "2"))
+        outcome = static_cast<BatchOutcome>(lines[0][0] - '0');
+    else
+        ws.prompt.Tell("The outcome of " + name + " could not be read", "Batch analysis");
+    for (std::size_t i = 1; i < lines.size(); ++i) ws.unwrittenFiles.push_back(lines[i]);
+    // A report that could not be printed fails the analysis, as in one process.
+    if (printFailed && outcome == BatchOutcome::Analysed) {
+        ws.prompt.Tell("The analysis of " + name + " failed", "Batch analysis");
+        outcome = BatchOutcome::Failed;
     }
     // The defaults saved at exit name the last spectrum opened, as after a
     // one-process batch.
-    if (job.exitCode != kBatchJobNotOpened) ws.params.DisplayName.set(job.name);
-    if (job.exitCode == kBatchJobNotOpened) {
-        ws.prompt.Tell(job.name + " could not be opened: it was skipped", "Batch analysis");
-        return BatchOutcome::Skipped;
-    }
-    if (job.exitCode != 1 || !printed) {
-        ws.prompt.Tell("The analysis of " + job.name + " failed", "Batch analysis");
-        return BatchOutcome::Failed;
-    }
-    return BatchOutcome::Analysed;
+    if (outcome != BatchOutcome::Skipped) ws.params.DisplayName.set(name);
+    return outcome;
 }
 
 }  // namespace
@@ -125,7 +169,7 @@ PrintResult DeferredPrinter::Print(const fs::path& file) {
     return {PrintOutcome::Printed, {}};
 }
 
-BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int jobs,
+BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int format, int jobs,
                             const fs::path& program, BatchObserver* observer) {
     BatchSummary summary;
     const auto names = TakeBatchList(ws);
@@ -134,24 +178,71 @@ BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int jobs,
         return summary;
     }
     summary.listRead = true;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = (fs::path(tmp && *tmp ? tmp : "/tmp") / "corvalites-batch-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        ws.prompt.Tell("No scratch directory could be made for the batch in " + pattern);
+    // Inside the working directory, which this copy holds: the outputs come
+    // back by renaming, on the same file system. One left by a run that
+    // died is removed first.
+    const fs::path root = ws.workingDir / kScratchName;
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    if (ec || !fs::create_directory(root, ec)) {
+        ws.prompt.Tell("No scratch directory could be made for the batch: " + root.string());
         summary.listRead = false;
         return summary;
     }
-    const fs::path root = pattern;
 
-    std::vector<Job> list;
-    for (std::size_t i = 0; i < names->size(); ++i) {
-        char dir[32];
-        std::snprintf(dir, sizeof dir, "%04zu", i + 1);
-        list.push_back({(*names)[i], root / dir});
+    // Spectrum i goes to process i mod N: the processes advance through the
+    // list side by side, so the list-order take-back rarely waits long.
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)),
+                                                    std::max<std::size_t>(names->size(), 1));
+    // The channel the processes tell of finished spectra on: our end reads
+    // without blocking; theirs is passed above the descriptors dup2 fills.
+    int channel = -1, passed = -1;
+    if (int ends[2]; ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0) {
+        passed = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
+        ::close(ends[1]);
+        channel = ends[0];
+        if (passed < 0 || ::fcntl(channel, F_SETFL, O_NONBLOCK) != 0) {
+            ::close(channel);
+            if (passed >= 0) ::close(passed);
+            channel = passed = -1;
+        }
     }
-    std::map<pid_t, std::size_t> running;
-    std::size_t next = 0, takenBack = 0;
-    bool stopped = false;
+    std::vector<Share> shares(count);
+    for (std::size_t i = 0; i < names->size(); ++i) shares[i % count].names.push_back((*names)[i]);
+    for (std::size_t j = 0; j < count; ++j) {
+        Share& share = shares[j];
+        share.scratch = root / ("job" + std::to_string(j + 1));
+        share.ended = true;  // until it runs
+        if (share.names.empty()) continue;
+        if (!PrepareScratch(ws.workingDir, share.scratch) ||
+            !WriteBatchList(share.scratch / kBatchListName, share.names))
+            continue;
+        ChildSpec spec;
+        spec.program = program;
+        spec.args = ws.run.batchJobWords;
+        spec.args.push_back("--batch-dir=" + spectraDir.string());
+        spec.directory = share.scratch;
+        spec.environment = {std::string(kBatchJobVariable) + "=1",
+                            std::string(kFormatVariable) + "=" + std::to_string(format),
+                            std::string(kShareVariable) + "=" + std::to_string(j) + "/" +
+                                std::to_string(count),
+                            std::string(kHomeVariable) + "=" + ws.workingDir.string(),
+                            "CORVALITES_PROGRAM_DIR=" + ws.programDir.string()};
+        spec.output = share.scratch / kJobOutputName;
+        if (passed >= 0) {
+            spec.passedFd = passed;
+            spec.environment.push_back(std::string(kNotifyVariable) + "=1");
+        }
+        share.pid = StartChild(spec);
+        share.ended = share.pid < 0;
+    }
+
+    if (passed >= 0) ::close(passed);
+    const auto publishTurn = [&](const std::string& text) {
+        const fs::path next = root / (std::string(kTurnName) + ".new");
+        std::error_code ignored;
+        if (WriteScratchFile(next, Bytes(text))) fs::rename(next, root / kTurnName, ignored);
+    };
     const auto record = [&](const BatchSpectrum& spectrum) {
         switch (spectrum.outcome) {
             case BatchOutcome::Analysed: ++summary.analysed; break;
@@ -159,65 +250,62 @@ BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int jobs,
             case BatchOutcome::Failed: ++summary.failed; break;
         }
         summary.spectra.push_back(spectrum);
+        // The next spectrum's database update may go ahead.
+        publishTurn(std::to_string(summary.spectra.size()));
         if (observer) observer->SpectrumDone(spectrum);
     };
-    const auto start = [&](Job& job) {
-        job.started = true;
-        if (!IsPlainFileName(job.name) || !PrepareScratch(ws.workingDir, job.scratch)) {
-            job.ended = true;  // told when taken back
-            job.exitCode = -2;
-            return;
-        }
-        ChildSpec spec;
-        spec.program = program;
-        spec.args = ws.run.batchJobWords;
-        spec.args.push_back("--file=" + (spectraDir / job.name).string());
-        spec.directory = job.scratch;
-        spec.environment = {std::string(kBatchJobVariable) + "=1",
-                            "CORVALITES_PROGRAM_DIR=" + ws.programDir.string()};
-        spec.output = job.scratch / kJobOutputName;
-        const pid_t pid = StartChild(spec);
-        if (pid < 0) {
-            job.ended = true;
-            job.exitCode = -3;
-            return;
-        }
-        running[pid] = static_cast<std::size_t>(&job - list.data());
-        if (observer) observer->Analysing(job.name);
+    bool stopped = false;
+    const auto noticeStop = [&] {
+        if (stopped || !ws.stop.Requested()) return;
+        stopped = true;
+        // Each process ends after the spectrum it is analysing.
+        for (const Share& share : shares)
+            if (!share.ended) ::kill(share.pid, SIGTERM);
     };
-
-    while (takenBack < list.size()) {
-        if (!stopped && ws.stop.Requested()) stopped = true;
-        while (!stopped && next < list.size() && static_cast<int>(running.size()) < jobs)
-            start(list[next++]);
-        // Everything finished up to the first unfinished spectrum goes back,
-        // in list order.
-        while (takenBack < next && list[takenBack].ended) {
-            Job& job = list[takenBack++];
-            if (job.exitCode == -2 || job.exitCode == -3) {
-                ws.prompt.Tell(job.exitCode == -2
-                                   ? job.name + " could not be prepared for its analysis: it was skipped"
-                                   : "The analysis of " + job.name + " could not be started",
-                               "Batch analysis");
-                record({job.name, job.exitCode == -2 ? BatchOutcome::Skipped : BatchOutcome::Failed});
-            } else {
-                record({job.name, TakeBack(ws, job)});
+    // Everything is taken back in list order, each spectrum once its
+    // process has finished it.
+    std::size_t takenBack = 0;
+    for (; takenBack < names->size(); ++takenBack) {
+        const std::string& name = (*names)[takenBack];
+        Share& share = shares[takenBack % count];
+        const fs::path folder = share.scratch / SpectrumFolder(takenBack / count + 1);
+        bool done = false;
+        for (;;) {
+            noticeStop();
+            if (DirectoryExists(folder)) {
+                done = true;
+                break;
             }
+            if (share.ended) break;
+            if (const auto end = ChildEnded(share.pid)) {
+                share.ended = true;  // looked for once more
+                share.exitCode = end->exitCode;
+                continue;
+            }
+            WaitForNews(channel);
         }
-        if (running.empty()) {
-            if (next >= list.size() || stopped) break;
+        if (done) {
+            const BatchOutcome outcome = TakeBack(ws, name, folder);
+            if (outcome != BatchOutcome::Skipped && observer) observer->Analysing(name);
+            record({name, outcome});
             continue;
         }
-        const auto ended = WaitAnyChild();
-        if (!ended) break;
-        const auto it = running.find(ended->pid);
-        if (it == running.end()) continue;
-        list[it->second].ended = true;
-        list[it->second].exitCode = ended->exitCode;
-        running.erase(it);
+        // The process ended without this spectrum: the batch was aborted,
+        // or the process could not start or died.
+        if (stopped) break;
+        ws.prompt.Tell(share.pid < 0 ? "The analysis of " + name + " could not be started"
+                                     : "The analysis of " + name + " failed (its process ended with code " +
+                                           std::to_string(share.exitCode) + ")",
+                       "Batch analysis");
+        record({name, BatchOutcome::Failed});
     }
-    summary.aborted = stopped && takenBack < list.size();
-    std::error_code ec;
+    summary.aborted = stopped && takenBack < names->size();
+    // Updates still waiting for their turn are not made: the batch ends here.
+    publishTurn(kTurnsEnded);
+    // After an abort the processes end with their current spectrum.
+    for (Share& share : shares)
+        while (!share.ended && !ChildEnded(share.pid)) std::this_thread::sleep_for(kPollInterval);
+    if (channel >= 0) ::close(channel);
     fs::remove_all(root, ec);
     ws.prompt.Tell(summary.Text(), "Batch analysis");
     ws.status.Show(summary.Text());
@@ -226,6 +314,7 @@ BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int jobs,
 }
 
 BatchSummary RunCommandLineBatch(Workspace& ws, BatchObserver* observer) {
+    if (IsBatchJob()) return RunBatchShare(ws, observer);
     RunOptions& run = ws.run;
     fs::path directory;
     int format = ws.params.DefaultFormat;
@@ -263,7 +352,7 @@ BatchSummary RunCommandLineBatch(Workspace& ws, BatchObserver* observer) {
     int jobs = run.jobs;
     if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     if (jobs == 1) return RunBatch(ws, directory, format, observer);
-    return RunBatchInJobs(ws, directory, jobs, ExecutableDirectory() / "corvalites",
+    return RunBatchInJobs(ws, directory, format, jobs, ExecutableDirectory() / "corvalites",
                           observer);
 }
 

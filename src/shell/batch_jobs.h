@@ -13,16 +13,14 @@ namespace corvalites {
 
 struct Workspace;
 
-// Set in the environment of each spectrum's process of a parallel batch.
-// Such a process runs in a scratch directory; it prints nothing itself but
-// names the reports to print in kDeferredPrintsName, which the batch prints
-// in list order. Writers of results that must keep the list order (the
-// results database rows) are to do the same: write into the scratch
-// directory, for the batch to append in order.
+// Set in the environment of each process of a parallel batch. Such a
+// process analyses its share of the list (written as its list) in a scratch
+// directory and prints nothing itself: it names the reports to print in
+// kDeferredPrintsName and notes its CSV database rows, and after each
+// spectrum puts these, its log lines and the files it wrote into a folder
+// of their own, which the batch takes back in list order.
 inline constexpr const char* kBatchJobVariable = "CORVALITES_BATCH_JOB";
 inline constexpr const char* kDeferredPrintsName = "printjobs.$$$";
-// The exit code of a spectrum's process whose spectrum could not be opened.
-inline constexpr int kBatchJobNotOpened = 2;
 
 // True in a spectrum's process of a parallel batch.
 bool IsBatchJob();
@@ -43,17 +41,21 @@ class DeferredPrinter : public ReportPrinter {
 // core; 1: this process alone, RunBatch).
 BatchSummary RunCommandLineBatch(Workspace& ws, BatchObserver* observer = nullptr);
 
-// The parallel form of RunBatch: each spectrum is analysed by a process of
-// `program` in a scratch directory that links the working directory's files
-// (its defaults are copied), with the command line's other words and
-// /file= naming the spectrum (its format follows from its extension, as
-// the list's first name gave the batch's). The outputs are then taken back in list
-// order: the reports of the previous spectrum deleted, each file the process
-// wrote copied into the working directory, its log appended, the reports it
-// asked for printed. So the working directory ends as the one-process batch
-// leaves it. At most `jobs` processes run at once; an abort (the stop flag)
-// starts no more and takes back those that ran.
-BatchSummary RunBatchInJobs(Workspace& ws, const std::filesystem::path& spectraDir, int jobs,
+// The parallel form of RunBatch: the list is dealt out to `jobs` processes
+// of `program` (spectrum i to process i mod jobs), each running the
+// one-process batch over its share with the command line's other words, in
+// a scratch directory ("batchjobs.$$$" in the working directory) that links
+// the working directory's entries (its defaults are copied). Each spectrum's outputs are then taken back in list
+// order: the reports of the previous spectrum deleted, each file written
+// copied into the working directory, its log lines appended, its CSV
+// database rows appended, the reports it asked for printed. So the working
+// directory and the databases end as the one-process batch leaves them.
+// An abort (the stop flag) ends each process after its current spectrum;
+// the spectra finished up to the first one that was not are taken back.
+// The ODBC database rows are inserted by the processes themselves, one
+// transaction per spectrum, each once the spectra before it are taken back.
+BatchSummary RunBatchInJobs(Workspace& ws, const std::filesystem::path& spectraDir, int format,
+                            int jobs,
                             const std::filesystem::path& program,
                             BatchObserver* observer = nullptr);
 

@@ -130,7 +130,7 @@ int RunCorvalites(const std::vector<std::string>& words, DesktopLauncher* deskto
     const int parsed = ParseCommandLine(ws, words);
     if (!parsed) {
         (void)SaveDefaults(ws);  // told there; the run has failed already
-        return IsBatchJob() && ws.run.fileGiven ? kBatchJobNotOpened : 0;
+        return 0;
     }
     bool exitAfter = !ws.run.wait;
     const auto serveQueued = [&](int waitMs) {

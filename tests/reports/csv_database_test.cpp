@@ -12,6 +12,7 @@
 #include "nuclides/limits_of_detection.h"
 #include "platform/shared_append_file.h"
 #include "reports/csv_database.h"
+#include "reports/csv_deferred_rows.h"
 #include "reports/results_database.h"
 #include "reports/template_fixture.h"
 
@@ -221,6 +222,52 @@ TEST_F(CsvDatabaseTest, BothCopiesGetTheRowButOneFileOnlyOnce) {
     ASSERT_EQ(Update("?SAMN\r\n"), 1);
     EXPECT_EQ(ReadFile("lab.csv"), "\"Sample No.\",\r\n\"   1234\",\r\n");
     EXPECT_FALSE(fs::exists(dir.path() / "Lab.CSV"));
+}
+
+TEST_F(CsvDatabaseTest, DeferredRowsLandAsDirectUpdatesWouldHaveWritten) {
+    testing::TempDir data;
+    ws.params.SpectraDir.set(data.path().string());
+    DeferCsvRowsTo(dir.path() / "rows");
+    ASSERT_EQ(Update("?SAMN\r\n"), 1);
+    ws.spectrum.info.SampleNum = 77;
+    ASSERT_EQ(Update("?SAMN\r\n"), 1);
+    DeferCsvRowsTo({});
+    EXPECT_FALSE(fs::exists(dir.path() / "Lab.CSV"));
+    EXPECT_FALSE(fs::exists(data / "Lab.CSV"));
+
+    // Appended elsewhere (the batch's working directory), the working copy
+    // follows; the data directory's is where it was.
+    testing::TempDir batch;
+    ws.workingDir = batch.path();
+    ASSERT_EQ(AppendDeferredCsvRows(ws, dir.path() / "rows"), 1);
+    const std::string expected = "\"Sample No.\",\r\n\"   1234\",\r\n\"     77\",\r\n";
+    EXPECT_EQ(testing::ReadText(batch / "Lab.CSV"), expected);
+    EXPECT_EQ(testing::ReadText(data / "Lab.CSV"), expected);
+    EXPECT_TRUE(ws.unwrittenFiles.empty());
+    // No rows noted: nothing to do.
+    EXPECT_EQ(AppendDeferredCsvRows(ws, dir.path() / "none"), 1);
+}
+
+TEST(DeferredCsvRows, AnyBytesComeBackAndDamageIsRefused) {
+    const std::vector<DeferredCsvRow> rows = {
+        {"a b/Lab.CSV", "\"x\",\r\n\n12 3 4\n", "\"1\",\r\n"}, {"/abs/Lab.CSV", "", ""}};
+    const std::string text = DeferredCsvRowsText(rows);
+    const auto bytes = [](const std::string& t) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(t.data()), t.size());
+    };
+    const auto back = ParseDeferredCsvRows(bytes(text));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ((*back)[i].copy, rows[i].copy);
+        EXPECT_EQ((*back)[i].header, rows[i].header);
+        EXPECT_EQ((*back)[i].row, rows[i].row);
+    }
+    for (const std::string damaged :
+         {text.substr(0, text.size() - 1), std::string("3 0 0"), std::string("3 0 x\nabc"),
+          std::string("0 0 0\n"), std::string("99999999999999999999 0 0\nabc"),
+          std::string("3 18446744073709551615 1\nabcd")})
+        EXPECT_FALSE(ParseDeferredCsvRows(bytes(damaged))) << damaged;
 }
 
 TEST_F(CsvDatabaseTest, FailuresAreToldListedAndLeaveTheFileAsItWas) {

@@ -120,6 +120,43 @@ TEST(OdbcSqliteDatabase, AnalysesAppendRowsToANewDatabaseCopiedFromTheReference)
     ExpectNoOrphans(*db);
 }
 
+// A batch over several processes: one database in the working directory,
+// the rows in list order as the one-process batch adds them.
+TEST(OdbcSqliteDatabase, AParallelBatchAddsItsRowsInListOrder) {
+    TempDir dir;
+    MakeOdbcWorkingDirectory(dir.path());
+    const auto env = WriteOdbcConfig(dir.path(), SqliteEntry());
+    // Spectra of unequal work, dealt to three processes: they finish out of
+    // list order.
+    const std::vector<std::string> names = {"SOIL0003.dat", "SOIL0001.dat", "missing.dat",
+                                            "SOIL0002.dat", "WATR0001.dat", "SOIL0001.dat",
+                                            "SOIL0003.dat", "WATR0001.dat", "SOIL0002.dat"};
+    std::string list;
+    std::vector<std::string> rows;
+    for (const auto& name : names) {
+        list += name + "\r\n";
+        if (name != "missing.dat") rows.push_back(std::to_string(rows.size() + 1) + " " + name);
+    }
+    WriteBytes(dir / "soils.lst", {list.begin(), list.end()});
+    EXPECT_EQ(RunProgram(dir.path(),
+                         {"/batch", "--batch-list=" + (dir / "soils.lst").string(), "--jobs=3"},
+                         "batch", env),
+              0)
+        << ReadText(dir / "batch.err");
+    EXPECT_NE(ReadText(dir / "batch.out").find("Batch analysis: 8 analysed, 1 skipped, 0 failed"),
+              std::string::npos)
+        << ReadText(dir / "batch.out");
+    EXPECT_FALSE(fs::exists(dir / "batchjobs.$$$"));
+
+    UseOdbcConfig(env);
+    auto db = ConnectSqlite(dir / "DBase.sqlite");
+    ASSERT_TRUE(db);
+    EXPECT_EQ(
+        Column(*db, "SELECT \"ID\" || ' ' || \"Filename\" FROM \"SampleInfo\" ORDER BY \"ID\""),
+        rows);
+    ExpectNoOrphans(*db);
+}
+
 // In-process updates of a database made from the reference.
 struct SqliteUpdate : ShellFixture {
     SqliteUpdate() {
