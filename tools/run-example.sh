@@ -9,7 +9,7 @@ cd "$repo"
 if command -v apt-get >/dev/null && [ "$(id -u)" = 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
-    apt-get install -y -qq --no-install-recommends g++ cmake ninja-build libssl-dev nlohmann-json3-dev unixodbc-dev > /tmp/corvalites-apt.log 2>&1 \
+    apt-get install -y -qq --no-install-recommends g++ cmake ninja-build libssl-dev nlohmann-json3-dev unixodbc-dev libsqlite3-dev > /tmp/corvalites-apt.log 2>&1 \
         || { cat /tmp/corvalites-apt.log; exit 1; }
 fi
 
