@@ -21,6 +21,12 @@
 #include "support/shell_fixture.h"
 #include "workspace/workspace.h"
 
+// This program talks to the drivers itself: no leak check for it either (see
+// WriteOdbcConfig). Unused outside the sanitizer build.
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
+
 namespace corvalites::testing {
 namespace {
 

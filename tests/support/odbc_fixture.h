@@ -44,7 +44,12 @@ inline std::vector<std::string> WriteOdbcConfig(const std::filesystem::path& dir
         << "\n\n[PostgreSQL]\nDriver=" << PostgresDriverPath() << "\n";
     std::ofstream ini(dir / "odbc.ini");
     if (!entry.empty()) ini << "[Corvalites Database]\n" << entry;
-    return {"ODBCSYSINI=" + dir.string(), "ODBCINI=" + (dir / "odbc.ini").string()};
+    // The drivers keep allocations of their own and the driver manager
+    // unloads them before a sanitizer build's leak report, whose frames then
+    // name no library for its suppressions: runs against a driver go without
+    // the leak check (address and undefined-behaviour checks stay).
+    return {"ODBCSYSINI=" + dir.string(), "ODBCINI=" + (dir / "odbc.ini").string(),
+            "ASAN_OPTIONS=detect_leaks=0"};
 }
 
 inline std::string SqliteEntry() {
