@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <limits>
 
 #include "platform/byte_cursor.h"
@@ -272,20 +271,15 @@ TEST_F(NativeFile, BackgroundTrailerIsTakenOnlyWhenWholeAndWanted) {
     EXPECT_FALSE(read.trailer->record);
 }
 
-TEST_F(NativeFile, LargestSpectrumReadsAndEncodesQuickly) {
+// The largest spectrum in its larger form reads back whole and encodes to the
+// same bytes (its speed is the open stage of bench/analysis_bench).
+TEST_F(NativeFile, LargestSpectrumRoundTrips) {
     SpectrumRecord s;
     FillSpectrum(s, kMaxChannels);
     s.counts[9] = 0.5;  // floats, the larger form
     const auto image = EncodeNativeSpectrum(s, true);
-    const auto start = std::chrono::steady_clock::now();
-    constexpr int kRounds = 20;
-    for (int i = 0; i < kRounds; ++i) {
-        ASSERT_EQ(Read(image), kMaxChannels);
-        ASSERT_EQ(EncodeNativeSpectrum(ReadSpectrum(), true).size(), image.size());
-    }
-    const auto perRound = (std::chrono::steady_clock::now() - start) / kRounds;
-    // Well under a millisecond on a quiet machine; the bound leaves room for a busy one.
-    EXPECT_LT(perRound, std::chrono::milliseconds(5));
+    ASSERT_EQ(Read(image), kMaxChannels);
+    EXPECT_EQ(EncodeNativeSpectrum(ReadSpectrum(), true), image);
 }
 
 }  // namespace
