@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "calibration/current_calibration.h"
-#include "nuclides/limits_of_detection.h"
 #include "numeric/report_format.h"
 #include "numeric/text_numbers.h"
 #include "peaks/peak_list_edit.h"

@@ -244,12 +244,7 @@ BatchSummary RunBatchInJobs(Workspace& ws, const fs::path& spectraDir, int forma
         if (WriteScratchFile(next, Bytes(text))) fs::rename(next, root / kTurnName, ignored);
     };
     const auto record = [&](const BatchSpectrum& spectrum) {
-        switch (spectrum.outcome) {
-            case BatchOutcome::Analysed: ++summary.analysed; break;
-            case BatchOutcome::Skipped: ++summary.skipped; break;
-            case BatchOutcome::Failed: ++summary.failed; break;
-        }
-        summary.spectra.push_back(spectrum);
+        summary.Add(spectrum);
         // The next spectrum's database update may go ahead.
         publishTurn(std::to_string(summary.spectra.size()));
         if (observer) observer->SpectrumDone(spectrum);

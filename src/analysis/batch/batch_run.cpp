@@ -69,6 +69,15 @@ std::optional<std::vector<std::string>> TakeBatchList(Workspace& ws) {
     return ParseBatchList(*bytes);
 }
 
+void BatchSummary::Add(const BatchSpectrum& spectrum) {
+    switch (spectrum.outcome) {
+        case BatchOutcome::Analysed: ++analysed; break;
+        case BatchOutcome::Skipped: ++skipped; break;
+        case BatchOutcome::Failed: ++failed; break;
+    }
+    spectra.push_back(spectrum);
+}
+
 std::string BatchSummary::Text() const {
     char text[128];
     std::snprintf(text, sizeof text, "Batch analysis: %d analysed, %d skipped, %d failed%s",
@@ -117,12 +126,7 @@ BatchSummary RunBatch(Workspace& ws, const fs::path& spectraDir, int format,
                                        "Batch analysis");
                     }
                 }
-                switch (spectrum.outcome) {
-                    case BatchOutcome::Analysed: ++summary.analysed; break;
-                    case BatchOutcome::Skipped: ++summary.skipped; break;
-                    case BatchOutcome::Failed: ++summary.failed; break;
-                }
-                summary.spectra.push_back(spectrum);
+                summary.Add(spectrum);
                 if (observer) observer->SpectrumDone(spectrum);
             }
         }

@@ -30,6 +30,8 @@ struct BatchSummary {
     std::vector<BatchSpectrum> spectra;  // in list order, those that were reached
     int analysed = 0, skipped = 0, failed = 0;
 
+    // Notes a spectrum reached: counted by its outcome, kept in list order.
+    void Add(const BatchSpectrum& spectrum);
     // The list was run to its end and every spectrum analysed.
     bool Succeeded() const {
         return listRead && !aborted && skipped == 0 && failed == 0 && analysed > 0;
